@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 PACKAGES=(build-essential cmake ninja-build pkg-config qtbase5-dev qttools5-dev-tools
           qttools5-dev libqrencode-dev qttranslations5-l10n)
 # Only for the tests and benchmarks: the fuzz run needs clang.
-TEST_PACKAGES=(libbenchmark-dev clang libclang-rt-14-dev)
+TEST_PACKAGES=(libbenchmark-dev clang libclang-rt-14-dev faketime)
 # Only for a person starting the program: a font that shows the Chinese
 # interface, and xdg-open, which "Open QR Folder." starts.
 RUN_PACKAGES=(fonts-wqy-microhei xdg-utils)

@@ -20,7 +20,12 @@ if [ -z "$CXX" ]; then
     exit 0
 fi
 
-cmake -S fuzz -B "$BUILD" -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Ninja, as dev.sh builds; a folder an older run configured for Make is
+# configured anew
+grep -qsx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$BUILD/CMakeCache.txt" ||
+    rm -rf "$BUILD/CMakeCache.txt" "$BUILD/CMakeFiles"
+cmake -S fuzz -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" >/dev/null
 
 mkdir -p fuzz-corpus/read fuzz-corpus/chain "$BUILD/findings"

@@ -4,6 +4,7 @@
 // file share; for this folder's own files only.
 
 #include "savefile.h"
+#include "saveresult_p.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -11,11 +12,6 @@
 #include <memory>
 
 namespace saving {
-
-// Why writing `bytes` to `file` failed: from the system's error code `err`
-// where it survives the failing call, else from the file's and the volume's
-// state; `said` gives the words where there is no code.
-SaveResult failure(const QString &file, qint64 bytes, int err, const QString &said);
 
 bool readWhole(const QString &file, QByteArray *bytes, SaveResult *why);
 

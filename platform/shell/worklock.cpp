@@ -1,6 +1,6 @@
 #include "worklock.h"
 
-#include "savefile_p.h"
+#include "saveresult_p.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -149,6 +149,9 @@ void WorkLock::unlock()
 }
 
 namespace {
+// Tests: runs between the native-lock test and the removal.
+std::function<void()> beforeRemovalHook;
+
 // Removes a lock file that no holder holds, tested just before the removal
 // as Qt's own take-over tests it: Qt's holder keeps an flock on its lock
 // file (on Windows, its open handle keeps the file from being removed). A
@@ -156,25 +159,43 @@ namespace {
 bool removeUnheld(const QString &lockFile)
 {
 #ifdef Q_OS_WIN
+    if (beforeRemovalHook)
+        beforeRemovalHook();
     return QFile::remove(lockFile);
 #else
     const QByteArray path = QFile::encodeName(lockFile);
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // for writing, as Qt opens it: an flock over NFS needs that
+    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
+    bool unheld = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (unheld && beforeRemovalHook)
+        beforeRemovalHook();
     // and still the file at that name: not one its holder removed meanwhile
     // and another copy made in its place
     struct stat opened = {};
     struct stat named = {};
-    const bool unheld = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
-        && ::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
-        && opened.st_ino == named.st_ino;
+    unheld = unheld && ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
     const bool removed = unheld && ::unlink(path.constData()) == 0;
     ::close(fd);
     return removed;
 #endif
 }
+
+// The time of a file as the file system keeps it, which may differ from
+// this machine's clock (a share on a server whose clock differs, a step of
+// either clock).
+qint64 fileMs(const QFileInfo &info)
+{
+    return info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+}
 } // namespace
+
+void setBeforeLockRemovalHook(const std::function<void()> &hook)
+{
+    beforeRemovalHook = hook;
+}
 
 bool WorkLock::takeOverAbandoned()
 {
@@ -182,30 +203,32 @@ bool WorkLock::takeOverAbandoned()
     // into it leaves an empty one. Judged without opening it: a live
     // holder's lock is left unread (on Windows a reader keeps its holder
     // from removing it).
-    const auto abandoned = [](QFileInfo *info) {
+    const auto empty = [](QFileInfo *info) {
         info->refresh();
-        return info->isFile() && info->size() == 0
-            && qAbs(info->lastModified().msecsTo(QDateTime::currentDateTime())) >= abandonedLockMs;
+        return info->isFile() && info->size() == 0;
     };
     // One copy removes it, and only while it is still the abandoned one and
     // nobody holds it: not the lock another copy has made in its place
-    // meanwhile. Age still counts where nobody holds it: a copy making its
-    // lock file takes its native lock a moment after. Qt guards its
-    // own take-over of a lock naming a process that is gone by the same
-    // ".rmlock"; an empty one, left by a copy killed while it made it, Qt
-    // would judge by its default of 30 s. Taken here with ours, it goes once
-    // it is abandonedLockMs old.
+    // meanwhile. Qt guards its own take-over of a lock naming a process that
+    // is gone by the same ".rmlock"; an empty one, left by a copy killed
+    // while it made it, Qt would judge by its default of 30 s. Taken here
+    // with ours, it goes once it is abandonedLockMs old.
     const QString rmlock = name + QStringLiteral(".rmlock");
     QLockFile removing(rmlock);
     removing.setStaleLockTime(abandonedLockMs);
     QFileInfo info(name);
-    if (!abandoned(&info)) {
+    if (!empty(&info)) {
         if (QFileInfo::exists(rmlock) && removing.tryLock(0))
             removing.unlock();
         return false;
     }
     if (!removing.tryLock(0))
         return false;
-    const QDateTime judged = info.lastModified();
-    return abandoned(&info) && info.lastModified() == judged && removeUnheld(name);
+    // Its age on the file system's own clock: the ".rmlock" was written just
+    // now. Age still counts where nobody holds it: a copy making its lock
+    // file takes its native lock a moment after, and a lock made a moment
+    // ago is never old, whatever this machine's clock says.
+    const qint64 judged = fileMs(info);
+    const qint64 age = qAbs(fileMs(QFileInfo(rmlock)) - judged);
+    return age >= abandonedLockMs && empty(&info) && fileMs(info) == judged && removeUnheld(name);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "savefile.h"
+#include "saveresult.h"
 
 #include <QElapsedTimer>
 #include <QLockFile>
@@ -40,7 +40,8 @@ private:
 };
 
 constexpr int abandonedLockMs = 10000;
-// Any lock this old is broken, whoever it names.
+// A lock this old is taken over whatever it names, unless its holder still
+// holds it: Qt tests the native lock before it removes one.
 constexpr int lastResortLockMs = 10 * 60 * 1000;
 // How long an action waits for the scratch files while another copy of the
 // program uses them: a large export takes a while.
@@ -52,3 +53,7 @@ constexpr int scratchLockMs = 30000;
 using LockWaitHook = std::function<void(bool waiting)>;
 void setLockWaitHook(const LockWaitHook &hook);
 LockWaitHook lockWaitHook();
+
+// Tests: called after an abandoned lock was found unheld, just before it
+// is removed.
+void setBeforeLockRemovalHook(const std::function<void()> &hook);

@@ -956,6 +956,11 @@ private slots:
             QFile f(path);
             QVERIFY(path.endsWith('/') || f.open(QIODevice::WriteOnly));
         }
+        // named as an older build's folder, a link to one of the user's: what
+        // it points to is not reached
+        const QString mine = temp + "mine-Lk12Cd/staged.ini";
+        QVERIFY(QDir().mkpath(QFileInfo(mine).path()) && QFile(mine).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(QFileInfo(mine).path(), temp + program + "-Lk12Cd"));
         {
             PluginMW w;
             for (const QString &path : stale)
@@ -968,6 +973,9 @@ private slots:
         QVERIFY(!QFileInfo::exists(workFolder() + "config.ini.saving"));
         for (const QString &path : kept)
             QVERIFY2(QFile::exists(path), qPrintable(path));
+        QVERIFY(QFile::exists(mine));
+        QVERIFY(QFile::remove(temp + program + "-Lk12Cd"));
+        QDir(QFileInfo(mine).path()).removeRecursively();
         QDir(temp + program + "-Ab12Ce").removeRecursively();
         QDir(temp + "other-Ab12Cd").removeRecursively();
     }

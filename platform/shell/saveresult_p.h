@@ -1,0 +1,14 @@
+#pragma once
+
+// For this folder's own files only.
+
+#include "saveresult.h"
+
+namespace saving {
+
+// Why writing `bytes` to `file` failed: from the system's error code `err`
+// where it survives the failing call, else from the file's and the volume's
+// state; `said` gives the words where there is no code.
+SaveResult failure(const QString &file, qint64 bytes, int err, const QString &said);
+
+} // namespace saving
