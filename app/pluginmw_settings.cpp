@@ -2,6 +2,7 @@
 
 #include "formsettings.h"
 #include "pluginmw_p.h"
+#include "seriallines.h"
 #include "settingscheck.h"
 #include "ui_pluginmw.h"
 #include "workfolder.h"
@@ -15,36 +16,10 @@
 #include <QSettings>
 #include <QTranslator>
 
-#include <climits>
-
 namespace {
 QString serialKey()
 {
     return QStringLiteral("PluginMW/qrCodeStr");
-}
-
-// The highest number that a "qrCodeStr=" line of the file's bytes starts
-// with, whatever follows its digits: a line QSettings cannot read whole (a
-// tail of NULs, a stray letter, a line joined to the one before it by a
-// "\") still tells numbers that were drawn; 0 when none does.
-int serialInBytes(const QByteArray &bytes)
-{
-    qint64 highest = 0;
-    const QByteArray key("qrCodeStr");
-    for (const QByteArray &line : bytes.split('\n')) {
-        const QByteArray text = line.trimmed();
-        if (!text.startsWith(key))
-            continue;
-        const QByteArray value = text.mid(key.size()).trimmed();
-        if (!value.startsWith('='))
-            continue;
-        const QByteArray digits = value.mid(1).trimmed();
-        qint64 number = 0;
-        for (int i = 0; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i)
-            number = qMin<qint64>(number * 10 + (digits[i] - '0'), INT_MAX);
-        highest = qMax(highest, number);
-    }
-    return int(highest);
 }
 
 // The stored serial held to the box's range; 0 when there is none. What
@@ -109,7 +84,10 @@ void PluginMW::loadSettings()
         const int serial = storedSerial(old, bytes, ui->qrCodeStr);
         return serial > 0 ? SettingValues { { serialKey(), serial } } : SettingValues();
     };
-    const SettingsCheck check = checkSettings(file, settingsLockMs, keepSerial);
+    // So is one whose serial line QSettings reads as part of another line,
+    // or not at all: a save would lose what was written there.
+    const SettingsCheck check
+        = checkSettings(file, settingsLockMs, keepSerial, serialNotReadAsWritten);
     const bool readable
         = check.found.ok() || check.found.cause == SaveResult::NotWhole || check.replaced();
     QStringList noNumber;

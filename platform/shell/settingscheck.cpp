@@ -164,20 +164,47 @@ QString shownLine(QByteArray line)
     return shown + QStringLiteral("...");
 }
 
-// Judged by a save tried beside the file, with the lock held.
-SaveResult judgedBySave(const QString &root, const QByteArray &bytes)
+QList<QByteArray> linesOf(const QByteArray &bytes)
 {
-    SaveResult r;
-    if (trySave(root, bytes) != Rewrite::NotWhole)
-        return r;
-    r.cause = SaveResult::NotWhole;
     QList<QByteArray> lines = bytes.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    r.line = firstLineNotWhole(root, lines);
-    if (r.line > 0)
-        r.detail = shownLine(lines[r.line - 1]);
+    return lines;
+}
+
+// Not whole, for the line `line` of `lines` (from 1; 0 names none).
+SaveResult notWholeAt(const QList<QByteArray> &lines, int line)
+{
+    SaveResult r;
+    r.cause = SaveResult::NotWhole;
+    if (line > 0 && line <= lines.size()) {
+        r.line = line;
+        r.detail = shownLine(lines[line - 1]);
+    }
     return r;
+}
+
+// Judged by a save tried beside the file, with the lock held.
+SaveResult judgedBySave(const QString &root, const QByteArray &bytes)
+{
+    if (trySave(root, bytes) != Rewrite::NotWhole)
+        return SaveResult();
+    const QList<QByteArray> lines = linesOf(bytes);
+    return notWholeAt(lines, firstLineNotWhole(root, lines));
+}
+
+// Judged by the caller, on what QSettings reads of a copy beside the file.
+// Where no copy can be written, nothing is judged.
+SaveResult judgedByCaller(const QString &root, const QByteArray &bytes, const SettingsJudge &judge)
+{
+    SaveResult none;
+    const auto folder = stagingDir(root, bytes.size(), &none);
+    const QString copy = folder ? folder->filePath(QStringLiteral("judged.ini")) : QString();
+    if (!folder || !writeCopy(copy, bytes).ok())
+        return SaveResult();
+    const QSettings read(copy, QSettings::IniFormat);
+    const int line = judge(read, bytes);
+    return line > 0 ? notWholeAt(linesOf(bytes), line) : SaveResult();
 }
 
 // A save writes printable text and line ends only.
@@ -309,7 +336,8 @@ void setSetAsideDelay(int ms)
     setAsideDelayMs = ms;
 }
 
-SettingsCheck checkSettings(const QString &iniFile, int lockMs, const SettingsChooser &renew)
+SettingsCheck checkSettings(
+    const QString &iniFile, int lockMs, const SettingsChooser &renew, const SettingsJudge &judge)
 {
     SettingsCheck check;
     WorkLock lock(iniFile);
@@ -344,6 +372,8 @@ SettingsCheck checkSettings(const QString &iniFile, int lockMs, const SettingsCh
     }
     if (check.found.ok())
         check.found = judgedBySave(root.path, old);
+    if (check.found.ok() && judge)
+        check.found = judgedByCaller(root.path, old, judge);
     if (!check.found.ok())
         check.asideWhy = replaceSetAside(iniFile, root.path, old, folder, renew, &check.setAside);
     return check;

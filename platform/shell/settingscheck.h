@@ -10,8 +10,9 @@ struct SettingsCheck
     // Saved when it reads back whole, does not exist or could not be
     // judged (no room for a trial beside it); NotWhole when it holds what no
     // save writes: binary bytes, a tail of NULs, a line QSettings cannot
-    // parse or write back (`line` tells the first); IsFolder; else why it
-    // cannot be read.
+    // parse or write back, or one it reads otherwise than the judge's keys
+    // were written (`line` tells the first); IsFolder; else why it cannot
+    // be read.
     SaveResult found;
     // Where one found NotWhole or IsFolder went: "<file>.unreadable-<date
     // and time>", a name that nothing of the program removes. A whole new
@@ -25,14 +26,18 @@ struct SettingsCheck
     bool replaced() const { return !setAside.isEmpty() && asideWhy.ok(); }
 };
 
-// Judges the INI file where it lives, by a save tried beside it, and sets
-// one that does not read back whole aside: the old bytes copied aside and a
-// whole new file put in its place in one hold of its lock, so that another
-// copy of the program never finds it missing nor a lower serial in it.
-// `renew` picks, from the old file, values that the new one holds over what
-// QSettings could read of it.
-SettingsCheck checkSettings(
-    const QString &iniFile, int lockMs, const SettingsChooser &renew = SettingsChooser());
+// The first line (from 1) of a file that reads back whole where QSettings
+// does not read what was written, as the caller knows its keys; 0 for none.
+using SettingsJudge = std::function<int(const QSettings &read, const QByteArray &bytes)>;
+
+// Judges the INI file where it lives, by a save tried beside it and then by
+// `judge`, and sets one that does not read back whole aside: the old bytes
+// copied aside and a whole new file put in its place in one hold of its
+// lock, so that another copy of the program never finds it missing nor a
+// lower serial in it. `renew` picks, from the old file, values that the new
+// one holds over what QSettings could read of it.
+SettingsCheck checkSettings(const QString &iniFile, int lockMs,
+    const SettingsChooser &renew = SettingsChooser(), const SettingsJudge &judge = SettingsJudge());
 
 // Tests: a slow disk, in the hold that sets the INI file aside.
 void setSetAsideDelay(int ms);

@@ -3,6 +3,7 @@
 #include "cdroperate.h"
 #include "cutjob.h"
 #include "diskfaults.h"
+#include "emulatedcutter.h"
 #include "hpgltool.h"
 #include "pluginmw.h"
 #include "qpaintwidget.h"
@@ -20,11 +21,16 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextCodec>
 #include <QThread>
 #include <QtTest>
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using simhost::Document;
 using simhost::SimHost;
@@ -90,6 +96,7 @@ class TestMainActions : public QObject
     Q_OBJECT
 
     Recorder rec;
+    std::unique_ptr<EmulatedCutter> cutter; // each row's own
     QList<dialogs::FileRequest> files;
     QString fileAnswer;
     QList<bool> enabledAtBox;
@@ -109,6 +116,7 @@ private slots:
         freshWorkFolder();
         button = nullptr;
         SimHost::instance().reset();
+        cutter = std::make_unique<EmulatedCutter>(QStringLiteral("5&1A2B3C4&0&1"));
         rec = Recorder();
         rec.install();
         enabledAtBox.clear();
@@ -127,6 +135,8 @@ private slots:
     }
     void cleanup()
     {
+        cutter.reset();
+        setBeforeLockRemovalHook({});
         Recorder::uninstall();
         dialogs::setFileHook({});
         QVERIFY(SimHost::instance().errors().isEmpty());
@@ -292,6 +302,9 @@ private slots:
         QTest::newRow("lock naming nobody, just made") << "nobody 0" << locked << 0;
         QTest::newRow("lock naming nobody, 11 s old") << "nobody 11"
                                                       << "" << 2;
+        // another copy's new lock at its name between the test and the removal
+        QTest::newRow("lock naming nobody, 11 s old, made anew before its removal")
+            << "nobody 11 anew" << locked << 0;
         QTest::newRow("lock of a process that is gone") << "gone"
                                                         << "" << 2;
         // a copy killed while it removed such a lock
@@ -404,9 +417,21 @@ private slots:
         if (fault.startsWith("nobody")) {
             QFile f(lock);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            const int age = fault.mid(7).toInt();
+            const int age = fault.section(' ', 1, 1).toInt();
             QVERIFY(f.setFileTime(
                 QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+        }
+        const bool anew = fault.endsWith("anew");
+        if (anew) {
+            setBeforeLockRemovalHook([&lock, once = true]() mutable {
+                if (!std::exchange(once, false))
+                    return;
+                QFile made(lock + ".made");
+                made.open(QIODevice::WriteOnly);
+                made.close();
+                ::rename(QFile::encodeName(made.fileName()).constData(),
+                    QFile::encodeName(lock).constData());
+            });
         }
         if (fault.startsWith("gone")) {
             lockedBy(11);
@@ -437,7 +462,7 @@ private slots:
         if (filer.joinable())
             filer.join();
         QVERIFY(!QGuiApplication::overrideCursor());
-        if (stillHeld || fault == "nobody 0" || fault == "filed")
+        if (stillHeld || fault == "nobody 0" || anew || fault == "filed")
             QCOMPARE(pointer, (QList<int> { Qt::WaitCursor, -1 }));
         else
             QVERIFY(pointer.isEmpty() || pointer == (QList<int> { Qt::WaitCursor, -1 }));
@@ -474,7 +499,7 @@ private slots:
         QVERIFY(doc);
         QCOMPARE(bool(doc->layer("QR Code:10000001")), drawn == 2);
         // a lock taken over is let go as any other
-        QCOMPARE(QFileInfo::exists(lock), stillHeld || fault == "nobody 0");
+        QCOMPARE(QFileInfo::exists(lock), stillHeld || fault == "nobody 0" || anew);
         // once its holder has ended, the next mark draws the next number
         if (stillHeld) {
             holder.kill();
@@ -497,6 +522,13 @@ private slots:
         QTest::addColumn<QString>("told"); // at the start
         QTest::addColumn<int>("first"); // the first label drawn
         const QString read = "The settings file " + QDir::toNativeSeparators(settingsFile());
+        // a UTF-16 line as shown: a NUL before or after each character
+        const auto nul = [](const QString &text, bool before) {
+            QString shown;
+            for (const QChar c : text)
+                shown += before ? "\\x00" + QString(c) : QString(c) + "\\x00";
+            return shown;
+        };
         const auto lineNotWhole = [&read](const QString &line) {
             return read + " does not read back whole: line " + line
                 + ". The settings that could be read are used. It was set "
@@ -528,17 +560,29 @@ private slots:
         // the send window reads its group first, and QSettings keeps that parse
         QTest::newRow("a line of no key, last in [SendMW]")
             << "send note" << 1 << false << lineNotWhole("8, \"# kept by hand\"") << 10000004;
-        QTest::newRow("byte-order mark")
-            << "bom" << 1 << false << lineNotWhole("1, \"\\ufeff[PluginMW]\"") << 10000004;
+        // the serial, 10000009, counts in what an editor saved, line ends CR LF
+        QTest::newRow("UTF-8 with a byte-order mark")
+            << "bom" << 1 << false << lineNotWhole("1, \"\\ufeff[PluginMW]\"") << 10000010;
+        QTest::newRow("UTF-16 LE")
+            << "utf16le" << 1 << false
+            << lineNotWhole("1, \"\\xff\\xfe" + nul("[PluginMW", false) + "]...\"") << 10000010;
+        QTest::newRow("UTF-16 BE")
+            << "utf16be" << 1 << false
+            << lineNotWhole("1, \"\\xfe\\xff" + nul("[PluginMW", true) + "\\x00...\"") << 10000010;
         // the digits of a damaged serial line still count: 10000009 is stored
-        QTest::newRow("serial with a letter after its digits") << "10000009x" << 1 << false
-                                                               << read
-                + " holds no number for PluginMW/qrCodeStr; those settings keep the form's own "
-                  "values." << 10000010;
-        QTest::newRow("serial line joined to the one before it") << "joined" << 1 << false
-                                                                 << read
-                + " holds no number for PluginMW/qrCodeSize; those settings keep the form's own "
-                  "values." << 10000010;
+        QTest::newRow("serial with a letter after its digits")
+            << "10000009x" << 1 << false << lineNotWhole("2, \"qrCodeStr=10000009x\"") << 10000010;
+        // QSettings reads it as part of the path's value, and a save would
+        // rewrite both
+        QTest::newRow("serial line joined to a path ending in \\")
+            << "joined" << 1 << false << lineNotWhole("2, \"lastFolder=C:\\Jobs\\\"") << 10000010;
+        // QSettings reads the last in [PluginMW]: 10000002
+        QTest::newRow("several serial lines, the highest between")
+            << "several" << 1 << false << lineNotWhole("1, \"PluginMW\\qrCodeStr=10000005\"")
+            << 10000012;
+        // another group's key of that name, and a comment, count nothing
+        QTest::newRow("qrCodeStr=99999999 in [Notes] and a comment")
+            << "notes" << 1 << false << "" << 10000004;
         QTest::newRow("NULs right after the serial's digits")
             << "serial nuls" << 1 << false
             << lineNotWhole("2, \"qrCodeStr=10000009" + QString("\\u0000").repeated(6) + "...\"")
@@ -566,17 +610,38 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write("MD0,0,1,1,5;PU;") == 15);
             filed[job] = "MD0,0,1,1,5;PU;";
         }
-        const QVariant stored = config == "gone"            ? QVariant()
-            : config == "unfiled"                           ? QVariant("10000002")
-            : config == "serial nuls" || config == "joined" ? QVariant(10000009)
-                                                            : QVariant(config);
+        const QStringList holds9
+            = { "serial nuls", "joined", "bom", "utf16le", "utf16be", "several", "notes" };
+        const QVariant stored = config == "gone" ? QVariant()
+            : config == "unfiled"                ? QVariant("10000002")
+            : holds9.contains(config)            ? QVariant(10000009)
+                                                 : QVariant(config);
         writeConfig({ { "PluginMW/qrCodeStr", stored }, { "PluginMW/topRev", 12.0 } });
         QFile ini(settingsFile());
-        if (config == "joined") { // a "\" ends the line before the serial's
-            writeConfig({ { "PluginMW/qrCodeSize", 20 } });
+        // lines written by hand or by an editor
+        const QMap<QString, QPair<QByteArray, QByteArray>> edits = {
+            { "joined", { "qrCodeStr=", "lastFolder=C:\\Jobs\\\nqrCodeStr=" } },
+            { "several",
+                { "qrCodeStr=10000009\ntopRev=12\n",
+                    "qrCodeStr=10000011\ntopRev=12\nqrCodeStr=10000002\n" } },
+            { "notes", { "qrCodeStr=10000009\n", "; qrCodeStr=99999998\nqrCodeStr=10000002\n" } },
+        };
+        if (edits.contains(config) || config.startsWith("utf16")) {
             QByteArray text = fileBytes(settingsFile()).toLatin1();
-            QVERIFY(text.contains("qrCodeSize=20\nqrCodeStr=10000009\n"));
-            text.replace("qrCodeSize=20\n", "qrCodeSize=20\\\n");
+            const auto edit = edits.value(config);
+            QVERIFY(text.contains(edit.first));
+            text.replace(edit.first, edit.second);
+            if (config == "several")
+                text.prepend("PluginMW\\qrCodeStr=10000005\n");
+            if (config == "notes")
+                text += "[Notes]\nqrCodeStr=99999999\n";
+            if (config.startsWith("utf16")) {
+                const QString crlf = QString::fromLatin1(text).replace("\n", "\r\n");
+                // with its byte-order mark
+                text = QTextCodec::codecForName(config == "utf16le" ? "UTF-16LE" : "UTF-16BE")
+                           ->fromUnicode(crlf);
+                QVERIFY(text.startsWith(config == "utf16le" ? "\xFF\xFE" : "\xFE\xFF"));
+            }
             QVERIFY(ini.open(QIODevice::WriteOnly) && ini.write(text) == text.size());
         }
         if (config == "serial nuls") { // the file cut after the digits, as a crash leaves it
@@ -600,10 +665,11 @@ private slots:
         QVERIFY(!config.endsWith("note")
             || (ini.open(QIODevice::Append) && ini.write("# kept by hand\n") > 0));
         if (config == "bom") {
-            const QByteArray text = fileBytes(settingsFile()).toLatin1();
+            const QByteArray text = fileBytes(settingsFile()).toLatin1().replace("\n", "\r\n");
             QVERIFY(ini.open(QIODevice::WriteOnly) && ini.write("\xEF\xBB\xBF" + text) > 3);
         }
         ini.close();
+        const QString found = fileBytes(settingsFile());
         sheet(frame, true);
         const QByteArray tmpdir = qgetenv("TMPDIR");
         TestMount readOnlyTemp;
@@ -614,10 +680,11 @@ private slots:
                 QSKIP("needs a read-only bind mount (Linux, as root)");
             qputenv("TMPDIR", QFile::encodeName(workFolder() + "temp"));
         }
-        QList<PluginMW *> w;
+        // gone with the row, however it ends
+        std::vector<std::unique_ptr<PluginMW>> w;
         for (int i = 0; i < copies; ++i) {
-            w << new PluginMW;
-            set(w[i], { { "useCDRVersion", 10 }, { "useQRCode", true } });
+            w.push_back(std::make_unique<PluginMW>());
+            set(w[i].get(), { { "useCDRVersion", 10 }, { "useQRCode", true } });
         }
         if (tmpdir.isNull())
             qunsetenv("TMPDIR");
@@ -629,37 +696,40 @@ private slots:
             const QStringList aside
                 = QDir(workFolder()).entryList({ "config.ini.unreadable-*" }, QDir::AllEntries);
             QCOMPARE(aside.size(), told.endsWith("set aside as ") ? 1 : 0);
+            // what was written there is kept as it was
+            if (aside.size() == 1 && config != "folder")
+                QCOMPARE(fileBytes(workFolder() + aside[0]), found);
             if (config == "nuls") // what could be read is used
-                QCOMPARE(child<QDoubleSpinBox>(w[0], "topRev")->value(), 12.0);
+                QCOMPARE(child<QDoubleSpinBox>(w[0].get(), "topRev")->value(), 12.0);
             // the new one holds both windows' groups at once
             if (told.endsWith("set aside as ")) {
                 const QSettings renewed(settingsFile(), QSettings::IniFormat);
                 QCOMPARE(renewed.value("PluginMW/topRev").toDouble(),
-                    child<QDoubleSpinBox>(w[0], "topRev")->value());
+                    child<QDoubleSpinBox>(w[0].get(), "topRev")->value());
                 QVERIFY(renewed.contains("SendMW/conSend"));
                 if (config == "send note")
                     QCOMPARE(renewed.value("SendMW/knifeOffset").toDouble(), 0.7);
                 // the set-aside kept the number its line still told
                 if (first > 10000004) {
                     QCOMPARE(renewed.value("PluginMW/qrCodeStr").toInt(), first - 1);
-                    QVERIFY(!rec.messages[0].text.contains("holds no number"));
+                    QVERIFY(!rec.messages[0].text.contains("PluginMW/qrCodeStr"));
                 }
             }
         }
         QList<int> labels;
-        for (PluginMW *copy : w) {
+        for (const auto &copy : w) {
             click(*copy, "genMark");
             labels << serial(*copy);
             // the host's one document carries the last label only
-            if (config != "unfiled" || copy == w.last())
+            if (config != "unfiled" || copy == w.back())
                 click(*copy, "saveFile");
         }
         if (firstClosesLast)
             std::reverse(w.begin(), w.end());
-        for (PluginMW *copy : w) {
+        for (auto &copy : w) {
             copy->show();
             QVERIFY(copy->close());
-            delete copy;
+            copy.reset();
         }
         QCOMPARE(rec.messages.size(), told.isEmpty() ? 0 : 1);
         QCOMPARE(labels.first(), first);
@@ -671,9 +741,60 @@ private slots:
                 || fileBytes(qrJobsFolder() + QString::number(label) + ".plt")
                        .startsWith("MD0,0,"));
         QVERIFY(QFileInfo(settingsFile()).isFile());
-        QCOMPARE(
-            QSettings(settingsFile(), QSettings::IniFormat).value("PluginMW/qrCodeStr").toInt(),
-            labels.last());
+        const QSettings saved(settingsFile(), QSettings::IniFormat);
+        QCOMPARE(saved.value("PluginMW/qrCodeStr").toInt(), labels.last());
+        if (config == "notes") // another group's keys are left as they are
+            QCOMPARE(saved.value("Notes/qrCodeStr").toString(), QString("99999999"));
+    }
+
+    // An empty lock's age is told by the file system's clock, whichever way
+    // this machine's differs from it (a share whose server's clock differs,
+    // a step of either clock): a lock made a moment ago is never old.
+    void lockAgeOnFileSystemClock_data()
+    {
+        QTest::addColumn<QString>("skew"); // this copy's clock against the file system's
+        QTest::addColumn<int>("age"); // of the empty lock, on the file system's clock
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("just made, this clock 11 s ahead") << "+11s" << 0 << false;
+        QTest::newRow("just made, this clock 11 s behind") << "-11s" << 0 << false;
+        QTest::newRow("11 s old, this clock 11 s behind") << "-11s" << 11 << true;
+    }
+    void lockAgeOnFileSystemClock()
+    {
+#ifndef LIBFAKETIME
+        QSKIP("needs libfaketime (apt-get install faketime)");
+#else
+        QFETCH(QString, skew);
+        QFETCH(int, age);
+        QFETCH(bool, drawn);
+        writeConfig({ { "PluginMW/qrCodeStr", 10000000 } });
+        // as a copy stopped between making its lock file and locking it leaves it
+        const QString lock = settingsFile() + ".lock";
+        QFile f(lock);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.setFileTime(
+            QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+        f.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VEMO_USB_NO_DEFAULT", "1");
+        env.insert("LD_PRELOAD", LIBFAKETIME);
+        env.insert("FAKETIME", skew);
+        env.insert("NO_FAKE_STAT", "1"); // file times as the file system keeps them
+        env.insert("DONT_FAKE_MONOTONIC", "1");
+        // the sanitized build's runtime would refuse to come second
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        QProcess copy;
+        copy.setProcessEnvironment(env);
+        copy.start(MARKCOPY_PATH, { "1", "1" });
+        QVERIFY(copy.waitForFinished(60000));
+        QCOMPARE(copy.exitCode(), 0);
+        const QString out = QString::fromUtf8(copy.readAllStandardOutput());
+        QVERIFY2(
+            out.startsWith(drawn ? "round 10000001 picture ok " : "round 10000000 picture none "),
+            qPrintable(out));
+        QCOMPARE(out.contains("the file is locked by another program"), !drawn);
+        QCOMPARE(QFileInfo::exists(lock), !drawn);
+#endif
     }
 
     // Two copies of the program on one work folder, with a host a little
