@@ -1,8 +1,10 @@
 #include "simwindow.h"
+#include "onscreen.h"
 #include "simhost_p.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QScreen>
 
 namespace simhost {
 
@@ -22,9 +24,15 @@ void SimWindow::setShown(SimHost::Private *d, bool shown)
     }
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
-    if (!d->window)
+    const bool first = !d->window;
+    if (first) {
         d->window = new SimWindow;
+        // at the top left, with room beside it for the cutter's window
+        d->window->move(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+    }
     d->window->show();
+    if (first)
+        keepOnScreen(d->window); // the page whole on a short screen
     d->window->update();
 }
 

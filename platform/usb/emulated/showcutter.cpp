@@ -1,6 +1,7 @@
 // Compiled into the program only (never into tests): the cutter it finds on
 // this platform shows its work in a window of its own.
 #include "cutterwindow.h"
+#include "onscreen.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -19,10 +20,12 @@ void showCutter()
             return;
         auto *window = new CutterWindow(cutter);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        // beside the simulated host's window, below the bar
+        // beside the simulated host's window (520 wide at the top left),
+        // below the bar; on a narrow screen over the host rather than off it
         const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
         window->move(avail.left() + 540, avail.top() + 100);
         window->show();
+        keepOnScreen(window);
     });
 }
 } // namespace
