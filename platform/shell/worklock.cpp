@@ -228,7 +228,10 @@ bool WorkLock::takeOverAbandoned()
     // now. Age still counts where nobody holds it: a copy making its lock
     // file takes its native lock a moment after, and a lock made a moment
     // ago is never old, whatever this machine's clock says.
+    const QFileInfo written(rmlock);
+    if (!written.exists())
+        return false;
     const qint64 judged = fileMs(info);
-    const qint64 age = qAbs(fileMs(QFileInfo(rmlock)) - judged);
+    const qint64 age = qAbs(fileMs(written) - judged);
     return age >= abandonedLockMs && empty(&info) && fileMs(info) == judged && removeUnheld(name);
 }
