@@ -84,8 +84,9 @@ void PluginMW::loadSettings()
         const int serial = storedSerial(old, bytes, ui->qrCodeStr);
         return serial > 0 ? SettingValues { { serialKey(), serial } } : SettingValues();
     };
-    // So is one whose serial line QSettings reads as part of another line,
-    // or not at all: a save would lose what was written there.
+    // So is one whose serial line QSettings reads otherwise (as part of the
+    // line before it, another line's number, none): a save would lose what
+    // was written there.
     const SettingsCheck check
         = checkSettings(file, settingsLockMs, keepSerial, serialNotReadAsWritten);
     const bool readable
