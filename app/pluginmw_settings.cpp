@@ -17,11 +17,6 @@
 #include <QTranslator>
 
 namespace {
-QString serialKey()
-{
-    return QStringLiteral("PluginMW/qrCodeStr");
-}
-
 // The stored serial held to the box's range; 0 when there is none. What
 // the file's bytes tell is a floor to what QSettings reads of them.
 int storedSerial(const QSettings &s, const QByteArray &bytes, const QSpinBox *box)

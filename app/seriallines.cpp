@@ -72,7 +72,7 @@ QList<SerialLine> serialLines(const QByteArray &bytes)
         qint64 number = 0;
         for (int d = 0; d < value.size() && value[d] >= '0' && value[d] <= '9'; ++d)
             number = qMin<qint64>(number * 10 + (value[d] - '0'), INT_MAX);
-        found.append({ i + 1, int(number), readIn });
+        found.append({ int(number), readIn });
     }
     return found;
 }
@@ -88,7 +88,7 @@ int serialInBytes(const QByteArray &bytes)
 int serialNotReadAsWritten(const QSettings &read, const QByteArray &bytes)
 {
     int serial = 0;
-    const bool readOne = readSettingInt(read, QStringLiteral("PluginMW/qrCodeStr"), &serial);
+    const bool readOne = readSettingInt(read, serialKey(), &serial);
     for (const SerialLine &line : serialLines(bytes)) {
         if (line.number > 0 && (!readOne || serial != line.number))
             return line.readIn;

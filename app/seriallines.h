@@ -2,8 +2,14 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 class QSettings;
+
+inline QString serialKey()
+{
+    return QStringLiteral("PluginMW/qrCodeStr");
+}
 
 // The QR serial's lines in config.ini's bytes: what QSettings reads as
 // "PluginMW/qrCodeStr" where the line stands alone. A line in the group
@@ -11,10 +17,10 @@ class QSettings;
 // group or in [General]. Other groups and ";" comments hold none.
 struct SerialLine
 {
-    int line = 0; // from 1, counted by line feeds
     int number = 0; // the digits its value starts with, up to INT_MAX; 0 for none
-    // The line QSettings reads it as part of: the first of those that a "\"
-    // at their end joins to it, else itself.
+    // The line QSettings reads it as part of, from 1 (counted by line
+    // feeds): the first of those that a "\" at their end joins to it, else
+    // itself.
     int readIn = 0;
 };
 

@@ -72,11 +72,16 @@ Rewrite tried(const QString &root, const QByteArray &bytes, const SettingsChoose
     return roomFor(r.folder->path(), rewriteRoom(sized)).ok() ? r.result : Rewrite::NotWritten;
 }
 
-Rewrite trySave(const QString &root, const QByteArray &bytes)
+// `judge`, where given, is told what QSettings reads of the copy, before
+// the trial's key is set: *judged gets its line.
+Rewrite trySave(const QString &root, const QByteArray &bytes,
+    const SettingsJudge &judge = SettingsJudge(), int *judged = nullptr)
 {
     // a key of its own, as a save sets its keys: QSettings writes the whole
     // file anew
-    const auto trialKey = [](const QSettings &, const QByteArray &) {
+    const auto trialKey = [&judge, judged](const QSettings &read, const QByteArray &old) {
+        if (judge)
+            *judged = judge(read, old);
         return SettingValues { { QStringLiteral("Trial/written"), 1 } };
     };
     return tried(root, bytes, trialKey, bytes);
@@ -184,27 +189,17 @@ SaveResult notWholeAt(const QList<QByteArray> &lines, int line)
     return r;
 }
 
-// Judged by a save tried beside the file, with the lock held.
-SaveResult judgedBySave(const QString &root, const QByteArray &bytes)
+// Judged by a save tried beside the file, with the lock held, and then by
+// `judge` on what that save read of it.
+SaveResult judgedBySave(const QString &root, const QByteArray &bytes, const SettingsJudge &judge)
 {
-    if (trySave(root, bytes) != Rewrite::NotWhole)
-        return SaveResult();
-    const QList<QByteArray> lines = linesOf(bytes);
-    return notWholeAt(lines, firstLineNotWhole(root, lines));
-}
-
-// Judged by the caller, on what QSettings reads of a copy beside the file.
-// Where no copy can be written, nothing is judged.
-SaveResult judgedByCaller(const QString &root, const QByteArray &bytes, const SettingsJudge &judge)
-{
-    SaveResult none;
-    const auto folder = stagingDir(root, bytes.size(), &none);
-    const QString copy = folder ? folder->filePath(QStringLiteral("judged.ini")) : QString();
-    if (!folder || !writeCopy(copy, bytes).ok())
-        return SaveResult();
-    const QSettings read(copy, QSettings::IniFormat);
-    const int line = judge(read, bytes);
-    return line > 0 ? notWholeAt(linesOf(bytes), line) : SaveResult();
+    int judged = 0;
+    const Rewrite t = trySave(root, bytes, judge, &judged);
+    if (t == Rewrite::NotWhole) {
+        const QList<QByteArray> lines = linesOf(bytes);
+        return notWholeAt(lines, firstLineNotWhole(root, lines));
+    }
+    return t == Rewrite::Whole && judged > 0 ? notWholeAt(linesOf(bytes), judged) : SaveResult();
 }
 
 // A save writes printable text and line ends only.
@@ -371,9 +366,7 @@ SettingsCheck checkSettings(
         return check;
     }
     if (check.found.ok())
-        check.found = judgedBySave(root.path, old);
-    if (check.found.ok() && judge)
-        check.found = judgedByCaller(root.path, old, judge);
+        check.found = judgedBySave(root.path, old, judge);
     if (!check.found.ok())
         check.asideWhy = replaceSetAside(iniFile, root.path, old, folder, renew, &check.setAside);
     return check;
