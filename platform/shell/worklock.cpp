@@ -33,12 +33,13 @@ WorkLock::WorkLock(const QString &file)
     : name(file + QStringLiteral(".lock"))
     , file(name)
 {
-    // A live copy holds the scratch files' lock for as long as an export
-    // takes, so age alone breaks a lock only as a last resort: for one its
-    // holder could not remove (on Windows a reader had it open), which names
-    // a process that still runs. A lock naming a process that is gone is
-    // Qt's to take over at once; one naming none is takeOverAbandoned()'s.
-    this->file.setStaleLockTime(lastResortLockMs);
+    // Qt would judge a lock's age on this machine's clock, which may differ
+    // from the file system's by more than any stale time (a share whose
+    // server's clock differs, a step of either clock): then every lock just
+    // made looks old. Qt takes over only a lock naming a process that is
+    // gone, its own test with no clock; age is takeOver()'s, on the file
+    // system's clock.
+    this->file.setStaleLockTime(0);
 }
 
 WorkLock::~WorkLock()
@@ -95,10 +96,120 @@ LockWaitHook lockWaitHook()
     return waitHook();
 }
 
+namespace {
+constexpr int judgeEveryMs = 1000;
+// How deep guards left by killed copies are taken over: "<lock>.rmlock",
+// "<lock>.rmlock.rmlock".
+constexpr int guardLevels = 2;
+
+// Tests: runs at each step of a take-over.
+std::function<void(TakeOverStep)> takeOverHook;
+
+void reached(TakeOverStep step)
+{
+    if (takeOverHook)
+        takeOverHook(step);
+}
+
+// Removes a lock file that no holder holds, tested just before the removal
+// as Qt's own take-over tests it: Qt's holder keeps an flock and a record
+// lock on its lock file (on Windows, its open handle keeps the file from
+// being removed). A copy stopped before it wrote its process id holds an
+// empty file so.
+bool removeUnheld(const QString &lockFile)
+{
+#ifdef Q_OS_WIN
+    reached(TakeOverStep::BeforeRemoval);
+    return QFile::remove(lockFile);
+#else
+    const QByteArray path = QFile::encodeName(lockFile);
+    // for writing, as Qt opens it: a record lock for writing needs that
+    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    // the flock for other processes on this machine, the record lock for
+    // those on a network folder's other machines
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    bool unheld = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fcntl(fd, F_SETLK, &whole) == 0;
+    if (unheld)
+        reached(TakeOverStep::BeforeRemoval);
+    // and still the file at that name: not one its holder removed meanwhile
+    // and another copy made in its place
+    struct stat opened = {};
+    struct stat named = {};
+    unheld = unheld && ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    const bool removed = unheld && ::unlink(path.constData()) == 0;
+    ::close(fd);
+    return removed;
+#endif
+}
+
+// The time of a file as the file system keeps it, which may differ from
+// this machine's clock (a share on a server whose clock differs, a step of
+// either clock).
+qint64 fileMs(const QFileInfo &info)
+{
+    return info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+}
+
+// Qt's tryLock, but not where a guard "<path>.rmlock" stands beside the
+// lock file: before it took over a lock naming a process that is gone, Qt
+// would judge the guard's age by this machine's clock. takeOver() judges it.
+// *guarded tells that it was not tried.
+bool tryLockUnjudged(QLockFile *lock, const QString &path, bool *guarded)
+{
+    *guarded = QFileInfo::exists(path) && QFileInfo::exists(path + QStringLiteral(".rmlock"));
+    return !*guarded && lock->tryLock(0);
+}
+
+// Removes the lock file `path` where it is abandoned and held by nobody: an
+// empty one (a copy killed while it made it) once it is abandonedLockMs
+// old, any other once it is `oldMs` old, on the file system's clock. Judged
+// under its guard "<path>.rmlock", which Qt's own take-over takes too, and
+// against the guard's time, written just now on that clock. A guard found
+// standing is judged so in turn, `levels` deep: a copy may have been killed
+// while it held one. True where a lock or a guard was removed.
+bool takeOver(const QString &path, qint64 oldMs, int levels)
+{
+    QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    const qint64 judged = fileMs(info);
+    const qint64 size = info.size();
+    // Judged without opening it: a live holder's lock is left unread (on
+    // Windows a reader keeps its holder from removing it).
+    const QString guardPath = path + QStringLiteral(".rmlock");
+    QLockFile guard(guardPath);
+    guard.setStaleLockTime(0);
+    bool guarded = false;
+    if (!tryLockUnjudged(&guard, guardPath, &guarded)) {
+        // another copy judges it now, or one was killed while it did
+        return levels > 0 && (guarded || guard.error() == QLockFile::LockFailedError)
+            && takeOver(guardPath, abandonedLockMs, levels - 1);
+    }
+    reached(TakeOverStep::GuardTaken);
+    // Nothing is judged where the guard's time cannot be read back.
+    const QFileInfo written(guardPath);
+    if (!written.exists())
+        return false;
+    // In either direction: a lock made a moment ago is never old, whatever
+    // this machine's clock says. And only the file that was judged: not one
+    // another copy has made in its place meanwhile.
+    const qint64 age = qAbs(fileMs(written) - judged);
+    info.refresh();
+    const bool same = info.isFile() && info.size() == size && fileMs(info) == judged;
+    return age >= (size == 0 ? abandonedLockMs : oldMs) && same && removeUnheld(path);
+}
+} // namespace
+
 SaveResult WorkLock::lock(int waitMs)
 {
     const QDeadlineTimer deadline(qMax(waitMs, 0));
     WaitShown waiting;
+    QElapsedTimer judged;
     for (;;) {
         // Before Qt's own take-over, which would remove a link it judged old.
         for (const QString &path : { name, name + QStringLiteral(".rmlock") }) {
@@ -112,9 +223,10 @@ SaveResult WorkLock::lock(int waitMs)
         // from the making of the lock file: the others wait for that too
         held.start();
         errno = 0;
-        if (file.tryLock(0))
+        bool guarded = false;
+        if (tryLockUnjudged(&file, name, &guarded))
             return SaveResult();
-        if (file.error() != QLockFile::LockFailedError) {
+        if (!guarded && file.error() != QLockFile::LockFailedError) {
             // the lock file could not be made or written (a full disk)
 #ifdef Q_OS_WIN
             const QString said
@@ -124,8 +236,14 @@ SaveResult WorkLock::lock(int waitMs)
 #endif
             return saving::failure(name, 0, errno, said);
         }
-        if (takeOverAbandoned())
-            continue;
+        // At the first turn that finds it held, then once a second: each
+        // judgement writes a guard file, and a live holder keeps it for
+        // milliseconds.
+        if (!judged.isValid() || judged.hasExpired(judgeEveryMs)) {
+            judged.start();
+            if (takeOver(name, lastResortLockMs, guardLevels))
+                continue;
+        }
         const qint64 left = deadline.remainingTime();
         if (left <= 0) {
             SaveResult r;
@@ -148,90 +266,7 @@ void WorkLock::unlock()
         static_cast<long long>(held.nsecsElapsed() / 1000));
 }
 
-namespace {
-// Tests: runs between the native-lock test and the removal.
-std::function<void()> beforeRemovalHook;
-
-// Removes a lock file that no holder holds, tested just before the removal
-// as Qt's own take-over tests it: Qt's holder keeps an flock on its lock
-// file (on Windows, its open handle keeps the file from being removed). A
-// copy stopped before it wrote its process id holds an empty file so.
-bool removeUnheld(const QString &lockFile)
+void setTakeOverHook(const std::function<void(TakeOverStep)> &hook)
 {
-#ifdef Q_OS_WIN
-    if (beforeRemovalHook)
-        beforeRemovalHook();
-    return QFile::remove(lockFile);
-#else
-    const QByteArray path = QFile::encodeName(lockFile);
-    // for writing, as Qt opens it: an flock over NFS needs that
-    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
-    bool unheld = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (unheld && beforeRemovalHook)
-        beforeRemovalHook();
-    // and still the file at that name: not one its holder removed meanwhile
-    // and another copy made in its place
-    struct stat opened = {};
-    struct stat named = {};
-    unheld = unheld && ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0
-        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-    const bool removed = unheld && ::unlink(path.constData()) == 0;
-    ::close(fd);
-    return removed;
-#endif
-}
-
-// The time of a file as the file system keeps it, which may differ from
-// this machine's clock (a share on a server whose clock differs, a step of
-// either clock).
-qint64 fileMs(const QFileInfo &info)
-{
-    return info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
-}
-} // namespace
-
-void setBeforeLockRemovalHook(const std::function<void()> &hook)
-{
-    beforeRemovalHook = hook;
-}
-
-bool WorkLock::takeOverAbandoned()
-{
-    // A copy killed between making the lock file and writing its process id
-    // into it leaves an empty one. Judged without opening it: a live
-    // holder's lock is left unread (on Windows a reader keeps its holder
-    // from removing it).
-    const auto empty = [](QFileInfo *info) {
-        info->refresh();
-        return info->isFile() && info->size() == 0;
-    };
-    // One copy removes it, and only while it is still the abandoned one and
-    // nobody holds it: not the lock another copy has made in its place
-    // meanwhile. Qt guards its own take-over of a lock naming a process that
-    // is gone by the same ".rmlock"; an empty one, left by a copy killed
-    // while it made it, Qt would judge by its default of 30 s. Taken here
-    // with ours, it goes once it is abandonedLockMs old.
-    const QString rmlock = name + QStringLiteral(".rmlock");
-    QLockFile removing(rmlock);
-    removing.setStaleLockTime(abandonedLockMs);
-    QFileInfo info(name);
-    if (!empty(&info)) {
-        if (QFileInfo::exists(rmlock) && removing.tryLock(0))
-            removing.unlock();
-        return false;
-    }
-    if (!removing.tryLock(0))
-        return false;
-    // Its age on the file system's own clock: the ".rmlock" was written just
-    // now. Age still counts where nobody holds it: a copy making its lock
-    // file takes its native lock a moment after, and a lock made a moment
-    // ago is never old, whatever this machine's clock says.
-    const QFileInfo written(rmlock);
-    if (!written.exists())
-        return false;
-    const qint64 judged = fileMs(info);
-    const qint64 age = qAbs(fileMs(written) - judged);
-    return age >= abandonedLockMs && empty(&info) && fileMs(info) == judged && removeUnheld(name);
+    takeOverHook = hook;
 }

@@ -13,9 +13,11 @@
 // however long it holds it, whatever its lock file holds: Qt keeps a native
 // lock on it, tested before any take-over removes it. A holder that no
 // longer runs gives it up: a lock naming a process that is gone is taken
-// over at once, an empty one (a copy killed while it made the lock), or an
-// empty "<file>.lock.rmlock" beside it (a copy killed while it removed a
-// lock), once it is abandonedLockMs old.
+// over at once (Qt's own test); an empty one (a copy killed while it made
+// the lock), or a guard "<file>.lock.rmlock" left beside it (a copy killed
+// while it removed a lock), once it is abandonedLockMs old; any other once
+// it is lastResortLockMs old. Every age is read on the file system's clock,
+// never on this machine's.
 class WorkLock
 {
 public:
@@ -32,16 +34,15 @@ public:
     void unlock();
 
 private:
-    bool takeOverAbandoned();
-
     QString name;
     QLockFile file;
     QElapsedTimer held;
 };
 
 constexpr int abandonedLockMs = 10000;
-// A lock this old is taken over whatever it names, unless its holder still
-// holds it: Qt tests the native lock before it removes one.
+// A lock this old is taken over whatever it names (its holder could not
+// remove it, or its process id went to another copy), unless its holder
+// still holds it: the native lock is tested before the removal.
 constexpr int lastResortLockMs = 10 * 60 * 1000;
 // How long an action waits for the scratch files while another copy of the
 // program uses them: a large export takes a while.
@@ -54,6 +55,12 @@ using LockWaitHook = std::function<void(bool waiting)>;
 void setLockWaitHook(const LockWaitHook &hook);
 LockWaitHook lockWaitHook();
 
-// Tests: called after an abandoned lock was found unheld, just before it
-// is removed.
-void setBeforeLockRemovalHook(const std::function<void()> &hook);
+// Tests: called at each step of a take-over: once its guard is taken,
+// before the guard's time is read; once the lock was found unheld, just
+// before it is removed.
+enum class TakeOverStep
+{
+    GuardTaken,
+    BeforeRemoval,
+};
+void setTakeOverHook(const std::function<void(TakeOverStep)> &hook);

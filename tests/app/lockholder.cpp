@@ -1,9 +1,11 @@
 // Holds a work file's lock as a copy of the program holds it (Qt's lock
 // file), then empties the file and dates it back: what a copy stopped
 // between making its lock file and writing its process id into it leaves.
-// Prints "held" and waits to be killed.
+// With "record", only a record lock (fcntl) is held on it, as a holder on a
+// network folder's other machine holds it. Prints "held" and waits to be
+// killed.
 //
-//   lockholder LOCKFILE AGE_SECONDS
+//   lockholder LOCKFILE AGE_SECONDS [record]
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -13,6 +15,8 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -21,15 +25,25 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString path = QFile::decodeName(argv[1]);
+    const bool record = argc > 3 && qstrcmp(argv[3], "record") == 0;
     QLockFile lock(path);
-    if (!lock.tryLock(0))
+    if (!record && !lock.tryLock(0))
         return 1;
+    const QDateTime dated = QDateTime::currentDateTime().addSecs(-QByteArray(argv[2]).toInt());
     QFile file(path);
-    if (!file.resize(0) || !file.open(QIODevice::Append)
-        || !file.setFileTime(QDateTime::currentDateTime().addSecs(-QByteArray(argv[2]).toInt()),
-            QFileDevice::FileModificationTime))
+    if (!file.open(QIODevice::WriteOnly | (record ? QIODevice::NewOnly : QIODevice::Append))
+        || !file.resize(0) || !file.setFileTime(dated, QFileDevice::FileModificationTime))
         return 1;
-    file.close();
+    if (record) {
+        // on the file's own handle: closing any other would let it go
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (::fcntl(file.handle(), F_SETLK, &whole) != 0)
+            return 1;
+    } else {
+        file.close();
+    }
     std::printf("held\n");
     std::fflush(stdout);
     for (;;)

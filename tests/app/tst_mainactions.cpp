@@ -89,6 +89,27 @@ int serial(PluginMW &w)
 {
     return child<QSpinBox>(&w, "qrCodeStr")->value();
 }
+
+// A lock naming a running program ("sleep", started into *holder) that it
+// does not hold natively, dated `age` seconds back: older than a lock naming
+// nobody may get, yet its holder still runs.
+void lockOfLiveProgram(QProcess *holder, const QString &lock, int age)
+{
+    holder->start("sleep", { "60" });
+    QVERIFY(holder->waitForStarted());
+    // named as the system names the running program: "sleep" may be a
+    // multi-call binary's link
+    const QString program
+        = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(holder->processId()));
+    QFile f(lock);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::number(holder->processId()) + '\n' + program.toUtf8() + '\n'
+        + QSysInfo::machineHostName().toUtf8() + '\n');
+    f.close();
+    QVERIFY(f.open(QIODevice::Append));
+    QVERIFY(f.setFileTime(
+        QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+}
 } // namespace
 
 class TestMainActions : public QObject
@@ -136,7 +157,7 @@ private slots:
     void cleanup()
     {
         cutter.reset();
-        setBeforeLockRemovalHook({});
+        setTakeOverHook({});
         Recorder::uninstall();
         dialogs::setFileHook({});
         QVERIFY(SimHost::instance().errors().isEmpty());
@@ -291,6 +312,9 @@ private slots:
         QTest::newRow("settings lock held by another program") << "held" << locked << 0;
         // stopped before it wrote its process id: the native lock tells it
         QTest::newRow("lock of a live program, empty and 11 s old") << "held empty" << locked << 0;
+        // as a holder on a network folder's other machine holds it
+        QTest::newRow("lock held by a record lock alone, empty and 11 s old")
+            << "held record" << locked << 0;
         // the last resort: its holder runs, but could not remove it
         QTest::newRow("lock of a live program, 11 minutes old") << "held 660"
                                                                 << "" << 2;
@@ -300,6 +324,9 @@ private slots:
                                                                  << "" << 2;
         // a copy killed while it made the lock, before the lock named it
         QTest::newRow("lock naming nobody, just made") << "nobody 0" << locked << 0;
+        // its age is read against nothing: not judged
+        QTest::newRow("lock naming nobody, just made, its guard gone before its time is read")
+            << "nobody 0 guard gone" << locked << 0;
         QTest::newRow("lock naming nobody, 11 s old") << "nobody 11"
                                                       << "" << 2;
         // another copy's new lock at its name between the test and the removal
@@ -342,24 +369,8 @@ private slots:
         const QString before = fileBytes(settingsFile());
         const QString lock = settingsFile() + ".lock";
         QProcess holder; // another program that holds the lock, or held it
-        const bool stillHeld = fault == "held" || fault == "held empty";
-        const auto lockedBy = [&](int age) {
-            holder.start("sleep", { "60" });
-            QVERIFY(holder.waitForStarted());
-            // named as the system names the running program: "sleep" may be
-            // a multi-call binary's link
-            const QString program
-                = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(holder.processId()));
-            QFile f(lock);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray::number(holder.processId()) + '\n' + program.toUtf8() + '\n'
-                + QSysInfo::machineHostName().toUtf8() + '\n');
-            f.close();
-            // older than a lock naming nobody may get: its holder still runs
-            QVERIFY(f.open(QIODevice::Append));
-            QVERIFY(f.setFileTime(
-                QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
-        };
+        const bool stillHeld = fault == "held" || fault == "held empty" || fault == "held record";
+        const auto lockedBy = [&](int age) { lockOfLiveProgram(&holder, lock, age); };
         TestMount readOnly;
         if (fault == "folder") {
             QFile::remove(settingsFile());
@@ -374,8 +385,10 @@ private slots:
                 QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
             QVERIFY(QFile::link(target.fileName(), lock));
         }
-        if (fault == "held empty") { // a copy of the program, through Qt
-            holder.start(LOCKHOLDER_PATH, { lock, "11" });
+        if (fault == "held empty" || fault == "held record") { // a copy of the program
+            holder.start(LOCKHOLDER_PATH,
+                QStringList { lock, "11" }
+                    + (fault == "held record" ? QStringList { "record" } : QStringList()));
             QVERIFY(holder.waitForReadyRead(10000));
             QCOMPARE(holder.readAllStandardOutput(), QByteArray("held\n"));
             QCOMPARE(QFileInfo(lock).size(), 0);
@@ -423,14 +436,20 @@ private slots:
         }
         const bool anew = fault.endsWith("anew");
         if (anew) {
-            setBeforeLockRemovalHook([&lock, once = true]() mutable {
-                if (!std::exchange(once, false))
+            setTakeOverHook([&lock, once = true](TakeOverStep step) mutable {
+                if (step != TakeOverStep::BeforeRemoval || !std::exchange(once, false))
                     return;
                 QFile made(lock + ".made");
                 made.open(QIODevice::WriteOnly);
                 made.close();
                 ::rename(QFile::encodeName(made.fileName()).constData(),
                     QFile::encodeName(lock).constData());
+            });
+        }
+        if (fault == "nobody 0 guard gone") {
+            setTakeOverHook([&lock, once = true](TakeOverStep step) mutable {
+                if (step == TakeOverStep::GuardTaken && std::exchange(once, false))
+                    QFile::remove(lock + ".rmlock");
             });
         }
         if (fault.startsWith("gone")) {
@@ -462,7 +481,7 @@ private slots:
         if (filer.joinable())
             filer.join();
         QVERIFY(!QGuiApplication::overrideCursor());
-        if (stillHeld || fault == "nobody 0" || anew || fault == "filed")
+        if (stillHeld || fault.startsWith("nobody 0") || anew || fault == "filed")
             QCOMPARE(pointer, (QList<int> { Qt::WaitCursor, -1 }));
         else
             QVERIFY(pointer.isEmpty() || pointer == (QList<int> { Qt::WaitCursor, -1 }));
@@ -499,7 +518,7 @@ private slots:
         QVERIFY(doc);
         QCOMPARE(bool(doc->layer("QR Code:10000001")), drawn == 2);
         // a lock taken over is let go as any other
-        QCOMPARE(QFileInfo::exists(lock), stillHeld || fault == "nobody 0" || anew);
+        QCOMPARE(QFileInfo::exists(lock), stillHeld || fault.startsWith("nobody 0") || anew);
         // once its holder has ended, the next mark draws the next number
         if (stillHeld) {
             holder.kill();
@@ -747,17 +766,54 @@ private slots:
             QCOMPARE(saved.value("Notes/qrCodeStr").toString(), QString("99999999"));
     }
 
-    // An empty lock's age is told by the file system's clock, whichever way
-    // this machine's differs from it (a share whose server's clock differs,
-    // a step of either clock): a lock made a moment ago is never old.
+    // A lock's age is told by the file system's clock, whichever way this
+    // machine's differs from it (a share whose server's clock differs, a
+    // step of either clock): a lock made a moment ago is never old.
     void lockAgeOnFileSystemClock_data()
     {
         QTest::addColumn<QString>("skew"); // this copy's clock against the file system's
-        QTest::addColumn<int>("age"); // of the empty lock, on the file system's clock
+        QTest::addColumn<QString>("kind"); // of the lock: naming nobody, or a live program
+        QTest::addColumn<int>("age"); // of the lock, on the file system's clock
+        QTest::addColumn<int>("guardAge"); // of an empty .rmlock beside it; -1 for none
         QTest::addColumn<bool>("drawn");
-        QTest::newRow("just made, this clock 11 s ahead") << "+11s" << 0 << false;
-        QTest::newRow("just made, this clock 11 s behind") << "-11s" << 0 << false;
-        QTest::newRow("11 s old, this clock 11 s behind") << "-11s" << 11 << true;
+        QTest::newRow("empty, just made, this clock 11 s ahead") << "+11s"
+                                                                 << "empty" << 0 << -1 << false;
+        QTest::newRow("empty, just made, this clock 11 s behind") << "-11s"
+                                                                  << "empty" << 0 << -1 << false;
+        QTest::newRow("empty, 11 s old, this clock 11 s behind") << "-11s"
+                                                                 << "empty" << 11 << -1 << true;
+        QTest::newRow("empty, just made, this clock an hour ahead") << "+1h"
+                                                                    << "empty" << 0 << -1 << false;
+        QTest::newRow("empty, just made, this clock an hour behind") << "-1h"
+                                                                     << "empty" << 0 << -1 << false;
+        QTest::newRow("a live program's, just made, this clock an hour ahead")
+            << "+1h"
+            << "live" << 0 << -1 << false;
+        QTest::newRow("a live program's, just made, this clock an hour behind")
+            << "-1h"
+            << "live" << 0 << -1 << false;
+        // the last resort
+        QTest::newRow("a live program's, 9 minutes old, this clock an hour behind")
+            << "-1h"
+            << "live" << 540 << -1 << false;
+        QTest::newRow("a live program's, 11 minutes old, this clock an hour behind")
+            << "-1h"
+            << "live" << 660 << -1 << true;
+        // a copy judging it, or killed while it did
+        QTest::newRow("11 minutes old, an empty .rmlock just made, this clock an hour behind")
+            << "-1h"
+            << "live" << 660 << 0 << false;
+        QTest::newRow("11 minutes old, an empty .rmlock 11 s old, this clock an hour ahead")
+            << "+1h"
+            << "live" << 660 << 11 << true;
+        // Qt takes a lock naming a process that is gone over at once, but
+        // not past a guard that a copy has just made
+        QTest::newRow("a gone program's, an empty .rmlock just made, this clock an hour ahead")
+            << "+1h"
+            << "gone" << 0 << 0 << false;
+        QTest::newRow("a gone program's, an empty .rmlock 11 s old, this clock an hour behind")
+            << "-1h"
+            << "gone" << 0 << 11 << true;
     }
     void lockAgeOnFileSystemClock()
     {
@@ -765,16 +821,28 @@ private slots:
         QSKIP("needs libfaketime (apt-get install faketime)");
 #else
         QFETCH(QString, skew);
+        QFETCH(QString, kind);
         QFETCH(int, age);
+        QFETCH(int, guardAge);
         QFETCH(bool, drawn);
         writeConfig({ { "PluginMW/qrCodeStr", 10000000 } });
-        // as a copy stopped between making its lock file and locking it leaves it
         const QString lock = settingsFile() + ".lock";
-        QFile f(lock);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(f.setFileTime(
-            QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
-        f.close();
+        const auto dated = [](const QString &file, int age) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::Append));
+            QVERIFY(f.setFileTime(
+                QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+        };
+        QProcess holder;
+        if (kind == "live" || kind == "gone")
+            lockOfLiveProgram(&holder, lock, age);
+        if (kind == "gone") {
+            holder.kill();
+            QVERIFY(holder.waitForFinished());
+        } else // as a copy stopped between making its lock file and locking it leaves it
+            dated(lock, age);
+        if (guardAge >= 0)
+            dated(lock + ".rmlock", guardAge);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("VEMO_USB_NO_DEFAULT", "1");
         env.insert("LD_PRELOAD", LIBFAKETIME);
@@ -794,6 +862,9 @@ private slots:
             qPrintable(out));
         QCOMPARE(out.contains("the file is locked by another program"), !drawn);
         QCOMPARE(QFileInfo::exists(lock), !drawn);
+        QCOMPARE(QFileInfo::exists(lock + ".rmlock"), guardAge >= 0 && !drawn);
+        holder.kill();
+        holder.waitForFinished();
 #endif
     }
 
