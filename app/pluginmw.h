@@ -92,7 +92,7 @@ private:
     int highestFiledSerial() const;
     // One more than the highest of `stored`, this copy's serial and `filed`.
     int nextSerial(int stored, int filed) const;
-    // The number the next label would get, as config.ini stands now.
+    // The number the next label would get, as QSettings reads config.ini now.
     int peekSerial(int filed) const;
     // The next label's number, taken and stored under config.ini's lock,
     // `filed` the highest filed job as looked up before; 0, and *saved says

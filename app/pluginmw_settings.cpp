@@ -18,12 +18,13 @@
 
 namespace {
 // The stored serial held to the box's range; 0 when there is none. What
-// the file's bytes tell is a floor to what QSettings reads of them.
+// the file's serial lines hold is a floor to what QSettings reads of it
+// whole. `s` is a save's copy, whose folder takes the scratch files.
 int storedSerial(const QSettings &s, const QByteArray &bytes, const QSpinBox *box)
 {
     int serial = 0;
     const bool read = readSettingInt(s, serialKey(), &serial);
-    const int onDisk = serialInBytes(bytes);
+    const int onDisk = serialInBytes(bytes, scratchFolder(s));
     if (!read && onDisk == 0)
         return 0;
     return qBound(box->minimum(), read ? qMax(serial, onDisk) : onDisk, box->maximum());
@@ -110,9 +111,12 @@ void PluginMW::loadSettings()
             applyRule(box);
     }
     // Then both windows' forms, as any save writes them; one that fails
-    // now is told by the save at the close.
-    if (check.replaced())
+    // now is told by the save at the close. The send window read the old
+    // file before it was judged: it reads the new one.
+    if (check.replaced()) {
+        sendMW.loadSettings();
         saveGroups(true);
+    }
     tellUnreadableSettings(check, noNumber);
 }
 
@@ -287,10 +291,12 @@ int PluginMW::nextSerial(int stored, int filed) const
 
 int PluginMW::peekSerial(int filed) const
 {
-    QFile file(settingsFile());
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // As QSettings reads it: the serial lines' floor waits for the take,
+    // under the lock, in a folder of the save's own.
     const QSettings s(settingsFile(), QSettings::IniFormat);
-    return nextSerial(storedSerial(s, bytes, ui->qrCodeStr), filed);
+    int stored = 0;
+    readSettingInt(s, serialKey(), &stored);
+    return nextSerial(qBound(ui->qrCodeStr->minimum(), stored, ui->qrCodeStr->maximum()), filed);
 }
 
 int PluginMW::takeSerial(int filed, SaveResult *saved)

@@ -1,97 +1,54 @@
 #include "seriallines.h"
 
-#include "formsettings.h"
+#include "inilines.h"
+#include "savefile.h"
 
 #include <QSettings>
-#include <QTextCodec>
+#include <QStringList>
 
 #include <climits>
 
 namespace {
-// as QSettings matches the names of an INI file's groups and keys
-#ifdef Q_OS_WIN
-constexpr Qt::CaseSensitivity iniNames = Qt::CaseInsensitive;
-#else
-constexpr Qt::CaseSensitivity iniNames = Qt::CaseSensitive;
-#endif
-
-bool sameName(const QByteArray &name, const char *want)
+int numberOf(const QVariant &value)
 {
-    return QString::fromUtf8(name).compare(QLatin1String(want), iniNames) == 0;
-}
-
-// An odd number of "\" at its end: QSettings reads the next line on as
-// part of this one.
-bool joinsNext(const QByteArray &line)
-{
-    int backslashes = 0;
-    for (int i = line.size() - 1; i >= 0 && line[i] == '\\'; --i)
-        ++backslashes;
-    return backslashes % 2 == 1;
+    bool ok = false;
+    const qlonglong read = value.toLongLong(&ok);
+    if (ok)
+        return int(qBound<qlonglong>(0, read, INT_MAX));
+    const QString text
+        = value.type() == QVariant::StringList ? value.toStringList().value(0) : value.toString();
+    qint64 digits = 0;
+    for (int d = 0; d < text.size() && text[d] >= QLatin1Char('0') && text[d] <= QLatin1Char('9');
+         ++d)
+        digits = qMin<qint64>(digits * 10 + (text[d].unicode() - '0'), INT_MAX);
+    return int(digits);
 }
 } // namespace
 
-QList<SerialLine> serialLines(const QByteArray &bytes)
+QList<SerialLine> serialLines(const QByteArray &bytes, const QString &scratch)
 {
-    QByteArray text = bytes;
-    if (QTextCodec *codec = QTextCodec::codecForUtfText(bytes, nullptr))
-        text = codec->toUnicode(bytes).toUtf8(); // drops the byte-order mark
     QList<SerialLine> found;
-    QByteArray group;
-    bool joined = false; // to the line before
-    int readIn = 0;
-    const QList<QByteArray> lines = text.split('\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        QByteArray line = lines[i];
-        if (line.endsWith('\r'))
-            line.chop(1);
-        const QByteArray trimmed = line.trimmed();
-        const bool continued = joined;
-        if (!continued)
-            readIn = i + 1;
-        // a ";" ends the line read: what follows it is a comment, which
-        // joins nothing (and a comment line names no key)
-        joined = !line.contains(';') && joinsNext(line);
-        if (trimmed.startsWith('[') && !continued) {
-            const int end = trimmed.indexOf(']');
-            group = trimmed.mid(1, end < 0 ? -1 : end - 1).trimmed();
-            if (sameName(group, "General"))
-                group.clear();
-            continue;
-        }
-        const int equals = trimmed.indexOf('=');
-        if (equals < 0)
-            continue;
-        const QByteArray key = trimmed.left(equals).trimmed();
-        const bool serial = group.isEmpty()
-            ? sameName(key, "PluginMW\\qrCodeStr") || sameName(key, "PluginMW/qrCodeStr")
-            : sameName(group, "PluginMW") && sameName(key, "qrCodeStr");
-        if (!serial)
-            continue;
-        const QByteArray value = trimmed.mid(equals + 1).trimmed();
-        qint64 number = 0;
-        for (int d = 0; d < value.size() && value[d] >= '0' && value[d] <= '9'; ++d)
-            number = qMin<qint64>(number * 10 + (value[d] - '0'), INT_MAX);
-        found.append({ int(number), readIn });
-    }
+    for (const KeyLine &line : keyLines(iniText(bytes), serialKey(), scratch))
+        found.append({ line.line, numberOf(line.value) });
     return found;
 }
 
-int serialInBytes(const QByteArray &bytes)
+int serialInBytes(const QByteArray &bytes, const QString &scratch)
 {
     int highest = 0;
-    for (const SerialLine &line : serialLines(bytes))
+    for (const SerialLine &line : serialLines(bytes, scratch))
         highest = qMax(highest, line.number);
     return highest;
 }
 
 int serialNotReadAsWritten(const QSettings &read, const QByteArray &bytes)
 {
-    int serial = 0;
-    const bool readOne = readSettingInt(read, serialKey(), &serial);
-    for (const SerialLine &line : serialLines(bytes)) {
+    const QString scratch = scratchFolder(read);
+    bool readOne = false;
+    const int serial = readWhole(read, serialKey()).toInt(&readOne);
+    for (const SerialLine &line : serialLines(bytes, scratch)) {
         if (line.number > 0 && (!readOne || serial != line.number))
-            return line.readIn;
+            return lineReadIn(iniText(bytes), line.line, scratch);
     }
     return 0;
 }

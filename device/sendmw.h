@@ -65,6 +65,9 @@ public:
     // and overcut 0 while their boxes are off.
     CutOptions cutOptions() const;
 
+    // The form from config.ini: at its making, and again where the start
+    // has put a new config.ini in the place of one it could not read whole.
+    void loadSettings();
     // The group "SendMW/" as the form holds it now, for a config.ini written
     // whole.
     QList<QPair<QString, QVariant>> settingValues() const;
@@ -98,7 +101,6 @@ private:
         double camY = 0.0;
     };
 
-    void loadSettings();
     SaveResult saveSettings();
     bool reachHost(CdrOperate &cdr, const Press &press);
     bool buildJob(CdrOperate &cdr, Press &press, bool forSave);

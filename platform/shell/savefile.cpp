@@ -257,6 +257,11 @@ SaveResult stageAndReplace(const QString &iniFile, const QString &root,
 }
 } // namespace
 
+QString scratchFolder(const QSettings &stored)
+{
+    return QFileInfo(stored.fileName()).absolutePath();
+}
+
 SaveResult saveSettings(const QString &iniFile, const SettingValues &values, int lockMs)
 {
     return updateSettings(

@@ -32,3 +32,8 @@ SaveResult saveSettings(const QString &iniFile, const SettingValues &values, int
 using SettingsChooser
     = std::function<SettingValues(const QSettings &stored, const QByteArray &bytes)>;
 SaveResult updateSettings(const QString &iniFile, const SettingsChooser &choose, int lockMs);
+
+// A folder of the save's own, beside the copy of the file that the
+// chooser's QSettings reads: for the chooser's scratch files, which go with
+// it.
+QString scratchFolder(const QSettings &stored);

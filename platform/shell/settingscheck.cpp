@@ -1,5 +1,6 @@
 #include "settingscheck.h"
 
+#include "inilines.h"
 #include "savefile_p.h"
 #include "worklock.h"
 
@@ -95,11 +96,6 @@ QByteArray joinLines(const QList<QByteArray> &lines)
     return text;
 }
 
-bool isGroupLine(const QByteArray &line)
-{
-    return line.trimmed().startsWith('[');
-}
-
 // The first of `lines` that does not read back whole with those before it,
 // counted from 1; 0 when there are none.
 int firstLineNotWhole(const QString &root, const QList<QByteArray> &lines)
@@ -169,14 +165,6 @@ QString shownLine(QByteArray line)
     return shown + QStringLiteral("...");
 }
 
-QList<QByteArray> linesOf(const QByteArray &bytes)
-{
-    QList<QByteArray> lines = bytes.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // Not whole, for the line `line` of `lines` (from 1; 0 names none).
 SaveResult notWholeAt(const QList<QByteArray> &lines, int line)
 {
@@ -196,28 +184,23 @@ SaveResult judgedBySave(const QString &root, const QByteArray &bytes, const Sett
     int judged = 0;
     const Rewrite t = trySave(root, bytes, judge, &judged);
     if (t == Rewrite::NotWhole) {
-        const QList<QByteArray> lines = linesOf(bytes);
+        const QList<QByteArray> lines = iniLines(bytes);
         return notWholeAt(lines, firstLineNotWhole(root, lines));
     }
-    return t == Rewrite::Whole && judged > 0 ? notWholeAt(linesOf(bytes), judged) : SaveResult();
+    return t == Rewrite::Whole && judged > 0 ? notWholeAt(iniLines(bytes), judged) : SaveResult();
 }
 
 // A save writes printable text and line ends only.
 SaveResult judgedInMemory(const QByteArray &bytes)
 {
-    SaveResult r;
     for (int i = 0; i < bytes.size(); ++i) {
         const auto u = static_cast<unsigned char>(bytes[i]);
         if (u < 0x20 && u != '\t' && u != '\n' && u != '\r') {
-            r.cause = SaveResult::NotWhole;
-            const int from = bytes.lastIndexOf('\n', i) + 1;
-            const int to = bytes.indexOf('\n', i);
-            r.line = int(bytes.left(i).count('\n')) + 1;
-            r.detail = shownLine(bytes.mid(from, to < 0 ? -1 : to - from));
-            break;
+            // the line it stands in, as QSettings ends lines
+            return notWholeAt(iniLines(bytes), iniLines(bytes.left(i + 1)).size());
         }
     }
-    return r;
+    return SaveResult();
 }
 
 SettingValues::iterator findKey(SettingValues *values, const QString &key)
@@ -234,13 +217,17 @@ Rewritten writeRenewed(const QString &root, const QByteArray &old, const Setting
     const auto oldFolder = stagingDir(root, old.size(), &failed.why);
     if (!oldFolder)
         return failed;
+    // what an editor saved as UTF-16 is read as its text, not as bytes
+    // that QSettings would make keys of
+    const IniText text = iniText(old);
     const QString oldCopy = oldFolder->filePath(QStringLiteral("old.ini"));
-    failed.why = writeCopy(oldCopy, old);
+    failed.why = writeCopy(oldCopy, text.bytes);
     if (!failed.why.ok())
         return failed;
     SettingValues kept;
     {
-        const QSettings read(oldCopy, QSettings::IniFormat);
+        QSettings read(oldCopy, QSettings::IniFormat);
+        readAsText(&read, text);
         const QStringList keys = read.allKeys();
         for (const QString &key : keys) {
             // "=1" reads as a key named after its group, of no value

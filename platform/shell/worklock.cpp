@@ -177,7 +177,7 @@ bool takeOver(const QString &path, qint64 oldMs, int levels)
     QFileInfo info(path);
     if (!info.isFile())
         return false;
-    const qint64 judged = fileMs(info);
+    const qint64 madeMs = fileMs(info);
     const qint64 size = info.size();
     // Judged without opening it: a live holder's lock is left unread (on
     // Windows a reader keeps its holder from removing it).
@@ -198,9 +198,9 @@ bool takeOver(const QString &path, qint64 oldMs, int levels)
     // In either direction: a lock made a moment ago is never old, whatever
     // this machine's clock says. And only the file that was judged: not one
     // another copy has made in its place meanwhile.
-    const qint64 age = qAbs(fileMs(written) - judged);
+    const qint64 age = qAbs(fileMs(written) - madeMs);
     info.refresh();
-    const bool same = info.isFile() && info.size() == size && fileMs(info) == judged;
+    const bool same = info.isFile() && info.size() == size && fileMs(info) == madeMs;
     return age >= (size == 0 ? abandonedLockMs : oldMs) && same && removeUnheld(path);
 }
 } // namespace
@@ -209,9 +209,10 @@ SaveResult WorkLock::lock(int waitMs)
 {
     const QDeadlineTimer deadline(qMax(waitMs, 0));
     WaitShown waiting;
-    QElapsedTimer judged;
+    QElapsedTimer sinceJudgement;
     for (;;) {
-        // Before Qt's own take-over, which would remove a link it judged old.
+        // Before Qt's own take-over, which would remove a link to a lock
+        // naming a process that is gone.
         for (const QString &path : { name, name + QStringLiteral(".rmlock") }) {
             if (notLockFile(path)) {
                 SaveResult r;
@@ -239,8 +240,8 @@ SaveResult WorkLock::lock(int waitMs)
         // At the first turn that finds it held, then once a second: each
         // judgement writes a guard file, and a live holder keeps it for
         // milliseconds.
-        if (!judged.isValid() || judged.hasExpired(judgeEveryMs)) {
-            judged.start();
+        if (!sinceJudgement.isValid() || sinceJudgement.hasExpired(judgeEveryMs)) {
+            sinceJudgement.start();
             if (takeOver(name, lastResortLockMs, guardLevels))
                 continue;
         }

@@ -7,6 +7,7 @@
 #include "hpgltool.h"
 #include "pluginmw.h"
 #include "qpaintwidget.h"
+#include "seriallines.h"
 #include "units.h"
 #include "worklock.h"
 
@@ -584,7 +585,7 @@ private slots:
             << "bom" << 1 << false << lineNotWhole("1, \"\\ufeff[PluginMW]\"") << 10000010;
         QTest::newRow("UTF-16 LE")
             << "utf16le" << 1 << false
-            << lineNotWhole("1, \"\\xff\\xfe" + nul("[PluginMW", false) + "]...\"") << 10000010;
+            << lineNotWhole("1, \"\\xff\\xfe" + nul("[PluginMW]", false) + "\"") << 10000010;
         QTest::newRow("UTF-16 BE")
             << "utf16be" << 1 << false
             << lineNotWhole("1, \"\\xfe\\xff" + nul("[PluginMW", true) + "\\x00...\"") << 10000010;
@@ -593,6 +594,15 @@ private slots:
             << "10000009x" << 1 << false << lineNotWhole("2, \"qrCodeStr=10000009x\"") << 10000010;
         // QSettings reads it as part of the path's value, and a save would
         // rewrite both
+        // the save tried first: it names the line that stops every save
+        QTest::newRow("serial line joined to a path, and a line of no key")
+            << "joined note" << 1 << false << lineNotWhole("6, \"# kept by hand\"") << 10000010;
+        // a trial that could not be written judges nothing
+        QTest::newRow("serial with a letter after its digits, no room for a trial") << "limited"
+                                                                                    << 1 << false
+                                                                                    << read
+                + " holds no number for PluginMW/qrCodeStr; those settings keep the form's own "
+                  "values." << 10000010;
         QTest::newRow("serial line joined to a path ending in \\")
             << "joined" << 1 << false << lineNotWhole("2, \"lastFolder=C:\\Jobs\\\"") << 10000010;
         // QSettings reads the last in [PluginMW]: 10000002
@@ -602,6 +612,43 @@ private slots:
         // another group's key of that name, and a comment, count nothing
         QTest::newRow("qrCodeStr=99999999 in [Notes] and a comment")
             << "notes" << 1 << false << "" << 10000004;
+        // each line as QSettings itself reads it: [General] in any case, a
+        // quoted or signed number, escaped names, lines ended by CR alone,
+        // "/" in a key
+        QTest::newRow("[general] after [PluginMW]")
+            << "general" << 1 << false << lineNotWhole("6, \"PluginMW\\qrCodeStr=10000009\"")
+            << 10000010;
+        QTest::newRow("[GENERAL] after [PluginMW]")
+            << "GENERAL" << 1 << false << lineNotWhole("6, \"PluginMW\\qrCodeStr=10000009\"")
+            << 10000010;
+        QTest::newRow("a quoted serial before another")
+            << "quoted" << 1 << false << lineNotWhole("2, \"qrCodeStr=\"10000009\"\"") << 10000010;
+        QTest::newRow("a signed serial before another")
+            << "plus" << 1 << false << lineNotWhole("2, \"qrCodeStr=+10000009\"") << 10000010;
+        QTest::newRow("group and key names escaped")
+            << "escaped" << 1 << false << lineNotWhole("2, \"qr%43odeStr=10000009\"") << 10000010;
+        QTest::newRow("lines ended by CR alone")
+            << "cr" << 1 << false << lineNotWhole("2, \"qrCodeStr=10000009\"") << 10000010;
+        QTest::newRow("PluginMW/qrCodeStr before any group")
+            << "slash" << 1 << false << lineNotWhole("1, \"PluginMW/qrCodeStr=10000011\"")
+            << 10000012;
+        // read as the serial once every group is read, as a save reads them
+        QTest::newRow("the serial before any group alone")
+            << "general only" << 1 << false << "" << 10000010;
+        // a comment runs on into nothing, whatever it ends in
+        QTest::newRow("a comment ending in \\ before the serial")
+            << "comment" << 1 << false << "" << 10000010;
+#ifdef Q_OS_WIN
+        QTest::newRow("a group's name in other letters")
+            << "lower group" << 1 << false << lineNotWhole("2, \"qrCodeStr=10000009\"") << 10000012;
+#else
+        QTest::newRow("a group's name in other letters")
+            << "lower group" << 1 << false << "" << 10000010;
+#endif
+        // QSettings would read the mark as part of the key's name
+        QTest::newRow("UTF-8 with a byte-order mark before a serial line")
+            << "bom general" << 1 << false
+            << lineNotWhole("1, \"\\ufeffPluginMW\\qrCodeStr=10000011\"") << 10000012;
         QTest::newRow("NULs right after the serial's digits")
             << "serial nuls" << 1 << false
             << lineNotWhole("2, \"qrCodeStr=10000009" + QString("\\u0000").repeated(6) + "...\"")
@@ -629,33 +676,66 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write("MD0,0,1,1,5;PU;") == 15);
             filed[job] = "MD0,0,1,1,5;PU;";
         }
-        const QStringList holds9
-            = { "serial nuls", "joined", "bom", "utf16le", "utf16be", "several", "notes" };
+        const QStringList holds9 = { "serial nuls", "joined", "bom", "utf16le", "utf16be",
+            "several", "notes", "general", "GENERAL", "quoted", "plus", "escaped", "cr", "slash",
+            "comment", "lower group", "bom general", "joined note", "general only" };
         const QVariant stored = config == "gone" ? QVariant()
             : config == "unfiled"                ? QVariant("10000002")
+            : config == "limited"                ? QVariant("10000009x")
             : holds9.contains(config)            ? QVariant(10000009)
                                                  : QVariant(config);
         writeConfig({ { "PluginMW/qrCodeStr", stored }, { "PluginMW/topRev", 12.0 } });
         QFile ini(settingsFile());
-        // lines written by hand or by an editor
-        const QMap<QString, QPair<QByteArray, QByteArray>> edits = {
+        // lines written by hand or by an editor: replaced, put before and after
+        struct Edit
+        {
+            QByteArray line, by, before, after;
+        };
+        const QByteArray serial9 = "qrCodeStr=10000009\n";
+        const QMap<QString, Edit> edits = {
             { "joined", { "qrCodeStr=", "lastFolder=C:\\Jobs\\\nqrCodeStr=" } },
+            { "joined note", { "qrCodeStr=", "lastFolder=C:\\Jobs\\\nqrCodeStr=" } },
             { "several",
                 { "qrCodeStr=10000009\ntopRev=12\n",
-                    "qrCodeStr=10000011\ntopRev=12\nqrCodeStr=10000002\n" } },
-            { "notes", { "qrCodeStr=10000009\n", "; qrCodeStr=99999998\nqrCodeStr=10000002\n" } },
+                    "qrCodeStr=10000011\ntopRev=12\nqrCodeStr=10000002\n",
+                    "PluginMW\\qrCodeStr=10000005\n" } },
+            { "notes",
+                { serial9, "; qrCodeStr=99999998\nqrCodeStr=10000002\n", "",
+                    "[Notes]\nqrCodeStr=99999999\n" } },
+            { "general",
+                { serial9, "qrCodeStr=10000002\n", "",
+                    "[general]\nPluginMW\\qrCodeStr=10000009\n" } },
+            { "GENERAL",
+                { serial9, "qrCodeStr=10000002\n", "",
+                    "[GENERAL]\nPluginMW\\qrCodeStr=10000009\n" } },
+            { "quoted", { serial9, "qrCodeStr=\"10000009\"\nqrCodeStr=10000002\n" } },
+            { "plus", { serial9, "qrCodeStr=+10000009\nqrCodeStr=10000002\n" } },
+            { "escaped",
+                { serial9, "qrCodeStr=10000002\n", "[Plugin%4DW]\nqr%43odeStr=10000009\n" } },
+            { "cr", { serial9, "qrCodeStr=10000009\nqrCodeStr=10000002\n" } },
+            { "slash", { serial9, serial9, "PluginMW/qrCodeStr=10000011\n" } },
+            { "comment", { serial9, "; C:\\Jobs\\\n" + serial9 } },
+            { "general only", { serial9, "", "PluginMW\\qrCodeStr=10000009\n" } },
+            { "lower group", { serial9, serial9, "", "[pluginmw]\nqrCodeStr=10000011\n" } },
+            { "bom general", { serial9, serial9, "\xEF\xBB\xBFPluginMW\\qrCodeStr=10000011\n" } },
         };
+        if (config.startsWith("utf16"))
+            writeConfig({ { "SendMW/knifeOffset", 0.7 }, { "PluginMW/note", "Zo\u00eb" } });
+        if (config == "limited") // larger than a lock file, which has room
+            writeConfig({ { "Notes/pad", QString(300, 'x') } });
         if (edits.contains(config) || config.startsWith("utf16")) {
             QByteArray text = fileBytes(settingsFile()).toLatin1();
-            const auto edit = edits.value(config);
-            QVERIFY(text.contains(edit.first));
-            text.replace(edit.first, edit.second);
-            if (config == "several")
-                text.prepend("PluginMW\\qrCodeStr=10000005\n");
-            if (config == "notes")
-                text += "[Notes]\nqrCodeStr=99999999\n";
+            const Edit edit = edits.value(config);
+            QVERIFY(text.contains(edit.line));
+            text.replace(edit.line, edit.by);
+            text = edit.before + text + edit.after;
+            if (config == "cr")
+                text.replace('\n', '\r');
             if (config.startsWith("utf16")) {
-                const QString crlf = QString::fromLatin1(text).replace("\n", "\r\n");
+                // as an editor shows the name, and saves it
+                const QString crlf = QString::fromLatin1(text)
+                                         .replace("\n", "\r\n")
+                                         .replace("Zo\\xeb", "Zo\u00eb");
                 // with its byte-order mark
                 text = QTextCodec::codecForName(config == "utf16le" ? "UTF-16LE" : "UTF-16BE")
                            ->fromUnicode(crlf);
@@ -701,10 +781,13 @@ private slots:
         }
         // gone with the row, however it ends
         std::vector<std::unique_ptr<PluginMW>> w;
+        // room for a copy of it, not for a save
+        FileSizeLimit limit(config == "limited" ? QFileInfo(settingsFile()).size() + 4 : 1 << 30);
         for (int i = 0; i < copies; ++i) {
             w.push_back(std::make_unique<PluginMW>());
             set(w[i].get(), { { "useCDRVersion", 10 }, { "useQRCode", true } });
         }
+        limit.lift();
         if (tmpdir.isNull())
             qunsetenv("TMPDIR");
         else
@@ -718,7 +801,8 @@ private slots:
             // what was written there is kept as it was
             if (aside.size() == 1 && config != "folder")
                 QCOMPARE(fileBytes(workFolder() + aside[0]), found);
-            if (config == "nuls") // what could be read is used
+            // what could be read is used: an editor's UTF-16 read as its text
+            if (config == "nuls" || config.startsWith("utf16"))
                 QCOMPARE(child<QDoubleSpinBox>(w[0].get(), "topRev")->value(), 12.0);
             // the new one holds both windows' groups at once
             if (told.endsWith("set aside as ")) {
@@ -726,12 +810,18 @@ private slots:
                 QCOMPARE(renewed.value("PluginMW/topRev").toDouble(),
                     child<QDoubleSpinBox>(w[0].get(), "topRev")->value());
                 QVERIFY(renewed.contains("SendMW/conSend"));
-                if (config == "send note")
+                if (config == "send note" || config.startsWith("utf16"))
                     QCOMPARE(renewed.value("SendMW/knifeOffset").toDouble(), 0.7);
+                // no key made of bytes read otherwise than they were written
+                for (const QString &key : renewed.allKeys())
+                    QVERIFY2(
+                        key.startsWith("PluginMW/") || key.startsWith("SendMW/"), qPrintable(key));
+                if (config.startsWith("utf16"))
+                    QCOMPARE(renewed.value("PluginMW/note").toString(), QString("Zo\u00eb"));
                 // the set-aside kept the number its line still told
                 if (first > 10000004) {
                     QCOMPARE(renewed.value("PluginMW/qrCodeStr").toInt(), first - 1);
-                    QVERIFY(!rec.messages[0].text.contains("PluginMW/qrCodeStr"));
+                    QVERIFY(!rec.messages[0].text.mid(told.size()).contains(serialKey()));
                 }
             }
         }

@@ -1,0 +1,118 @@
+#include "inilines.h"
+
+#include "savefile_p.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTextCodec>
+
+IniText iniText(const QByteArray &fileBytes)
+{
+    QTextCodec *codec = QTextCodec::codecForUtfText(fileBytes, nullptr);
+    if (!codec)
+        return { fileBytes, false };
+    // toUnicode() drops the mark
+    return { codec->toUnicode(fileBytes).toUtf8(), true };
+}
+
+void readAsText(QSettings *s, const IniText &text)
+{
+    // as QSettings reads a file with a UTF-8 mark, and only such a file
+    if (text.decoded)
+        s->setIniCodec("UTF-8");
+}
+
+QVariant readWhole(const QSettings &s, const QString &key)
+{
+    s.allKeys();
+    return s.value(key);
+}
+
+QList<QByteArray> iniLines(const QByteArray &bytes)
+{
+    QList<QByteArray> lines;
+    int from = 0;
+    for (int i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c != '\n' && c != '\r')
+            continue;
+        lines << bytes.mid(from, i - from);
+        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+            ++i;
+        from = i + 1;
+    }
+    if (from < bytes.size())
+        lines << bytes.mid(from);
+    return lines;
+}
+
+bool isGroupLine(const QByteArray &line)
+{
+    return line.trimmed().startsWith('[');
+}
+
+namespace {
+// What QSettings reads as `key` of `bytes` alone, in the file `file`: a
+// path of its own, as QSettings keeps what it read of a path in memory.
+QVariant readAlone(const QString &file, const QByteArray &bytes, bool decoded, const QString &key)
+{
+    if (!saving::writeCopy(file, bytes).ok()) {
+        QFile::remove(file);
+        return QVariant();
+    }
+    QVariant value;
+    {
+        QSettings s(file, QSettings::IniFormat);
+        readAsText(&s, { QByteArray(), decoded });
+        value = readWhole(s, key);
+    }
+    QFile::remove(file);
+    return value;
+}
+} // namespace
+
+QList<KeyLine> keyLines(const IniText &text, const QString &key, const QString &folder)
+{
+    if (folder.isEmpty())
+        return {};
+    const QByteArray name = key.section(QLatin1Char('/'), -1).toUtf8().toLower();
+    const QList<QByteArray> lines = iniLines(text.bytes);
+    QList<KeyLine> found;
+    int header = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray &line = lines[i];
+        if (isGroupLine(line)) {
+            header = i;
+            continue;
+        }
+        if (!line.contains('=') || !(line.contains('%') || line.toLower().contains(name)))
+            continue;
+        const QByteArray alone = (header < 0 ? QByteArray() : lines[header] + '\n') + line + '\n';
+        const QVariant value
+            = readAlone(QDir(folder).filePath(QStringLiteral("line%1.ini").arg(i + 1)), alone,
+                text.decoded, key);
+        if (value.isValid())
+            found.append({ i + 1, value });
+    }
+    return found;
+}
+
+int lineReadIn(const IniText &text, int line, const QString &folder)
+{
+    // a key after it that QSettings reads only where that line ends where
+    // it stands
+    const QString probe = QStringLiteral("lineReadIn/probe");
+    const QList<QByteArray> lines = iniLines(text.bytes);
+    int first = line;
+    if (folder.isEmpty())
+        return first;
+    while (first > 1 && first - 2 < lines.size() && !isGroupLine(lines[first - 2])) {
+        const QByteArray before = lines[first - 2] + "\n[lineReadIn]\nprobe=1\n";
+        const QString file = QDir(folder).filePath(QStringLiteral("runs%1.ini").arg(first - 1));
+        if (readAlone(file, before, text.decoded, probe).toString() == QLatin1String("1"))
+            break;
+        --first;
+    }
+    return first;
+}
