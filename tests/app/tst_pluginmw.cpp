@@ -14,8 +14,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
 
@@ -934,6 +936,18 @@ private slots:
     // Files the user keeps beside config.ini stay, after the close too.
     void staleTemporariesRemoved()
     {
+        // a temporary folder of its own: what a failed run left stays out
+        // of the next
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        QTemporaryDir own;
+        QVERIFY(own.isValid());
+        qputenv("TMPDIR", QFile::encodeName(own.path()));
+        const auto restore = qScopeGuard([&tmpdir] {
+            if (tmpdir.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmpdir);
+        });
         QDir().mkpath(workFolder());
         const QString temp = QDir::tempPath() + '/';
         const QString program = QCoreApplication::applicationName();
@@ -974,10 +988,6 @@ private slots:
         for (const QString &path : kept)
             QVERIFY2(QFile::exists(path), qPrintable(path));
         QVERIFY(QFile::exists(mine));
-        QVERIFY(QFile::remove(temp + program + "-Lk12Cd"));
-        QDir(QFileInfo(mine).path()).removeRecursively();
-        QDir(temp + program + "-Ab12Ce").removeRecursively();
-        QDir(temp + "other-Ab12Cd").removeRecursively();
     }
 
     void closeWhileJobWindowShown_data()

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QAxObject>
 #include <QImage>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
@@ -501,6 +502,11 @@ private slots:
             if (w->windowTitle() == QLatin1String("Simulated host"))
                 window = w;
         QVERIFY(window && window->isVisible());
+        // whole on the screen, from its top left: this platform's screen
+        // (800 x 600) is shorter than the window
+        const QRect avail = window->screen()->availableGeometry();
+        QCOMPARE(window->frameGeometry().topLeft(), avail.topLeft());
+        QVERIFY(avail.contains(window->frameGeometry()));
         const QImage shot = window->grab().toImage();
         QVERIFY(!shot.isNull());
         app.dynamicCall("SetVisible(bool)", false);
