@@ -70,6 +70,22 @@ QVariant readAlone(const QString &file, const QByteArray &bytes, bool decoded, c
     QFile::remove(file);
     return value;
 }
+
+// Whether `line` may name a key whose last name is `name` (lower case):
+// it holds that name in any letters, or before its first "=" a "%" escape,
+// where the name may stand escaped, or a quote or a "\", which may carry
+// the key on past that "=".
+bool mayName(const QByteArray &line, const QByteArray &name)
+{
+    const int equals = line.indexOf('=');
+    if (equals < 0)
+        return false;
+    for (int i = 0; i < equals; ++i) {
+        if (line[i] == '%' || line[i] == '"' || line[i] == '\\')
+            return true;
+    }
+    return line.toLower().contains(name);
+}
 } // namespace
 
 QList<KeyLine> keyLines(const IniText &text, const QString &key, const QString &folder)
@@ -86,7 +102,7 @@ QList<KeyLine> keyLines(const IniText &text, const QString &key, const QString &
             header = i;
             continue;
         }
-        if (!line.contains('=') || !(line.contains('%') || line.toLower().contains(name)))
+        if (!mayName(line, name))
             continue;
         const QByteArray alone = (header < 0 ? QByteArray() : lines[header] + '\n') + line + '\n';
         const QVariant value

@@ -46,9 +46,9 @@ struct KeyLine
 };
 
 // Every such line of `text`. Only lines that may name the key are read: a
-// "=" in them, and the key's last name or a "%" escape. Each is read from
-// a file of its own in `folder`; one that cannot be written there is left
-// out.
+// "=" in them, and the key's last name in any letters, or a "%", a quote or
+// a "\" before the first "=". Each is read from a file of its own in
+// `folder`; one that cannot be written there is left out.
 QList<KeyLine> keyLines(const IniText &text, const QString &key, const QString &folder);
 
 // The line (from 1) that QSettings reads `line` as part of: the first of
