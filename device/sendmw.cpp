@@ -32,9 +32,6 @@ SendMW::SendMW(QWidget *parent)
     placeJobWindow(this, tr("Send to device"));
     greyWhenDisabled(ui->send);
     loadSettings();
-    // the fields follow their boxes from the start, with or without config.ini
-    on_knifeOffsetChk_clicked(ui->knifeOffsetChk->isChecked());
-    on_closeOffsetChk_clicked(ui->closeOffsetChk->isChecked());
     routeDeviceNotices(this, &SendMW::nativeEvent);
 }
 
@@ -405,9 +402,11 @@ QList<FormSetting> settingsTable(const Ui::SendMW &ui)
 
 void SendMW::loadSettings()
 {
-    if (!QFile(settingsFile()).exists())
-        return;
-    loadForm(QSettings(settingsFile(), QSettings::IniFormat), settingsTable(*ui));
+    if (QFile(settingsFile()).exists())
+        loadForm(QSettings(settingsFile(), QSettings::IniFormat), settingsTable(*ui));
+    // the fields follow their boxes, with or without config.ini
+    on_knifeOffsetChk_clicked(ui->knifeOffsetChk->isChecked());
+    on_closeOffsetChk_clicked(ui->closeOffsetChk->isChecked());
 }
 
 SettingValues SendMW::settingValues() const

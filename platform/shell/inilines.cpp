@@ -2,6 +2,7 @@
 
 #include "savefile_p.h"
 
+#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -53,8 +54,18 @@ bool isGroupLine(const QByteArray &line)
 }
 
 namespace {
-// What QSettings reads as `key` of `bytes` alone, in the file `file`: a
-// path of its own, as QSettings keeps what it read of a path in memory.
+// A name no other file read here had: QSettings keeps what it read of a
+// path in memory, and takes a file of the same size and time for it.
+QString ownFile(const QString &folder, const char *kind, int line)
+{
+    static QAtomicInt made;
+    return QDir(folder).filePath(QStringLiteral("%1%2-%3.ini")
+                                     .arg(QLatin1String(kind))
+                                     .arg(line)
+                                     .arg(made.fetchAndAddRelaxed(1)));
+}
+
+// What QSettings reads as `key` of `bytes` alone, in the file `file`.
 QVariant readAlone(const QString &file, const QByteArray &bytes, bool decoded, const QString &key)
 {
     if (!saving::writeCopy(file, bytes).ok()) {
@@ -104,10 +115,10 @@ QList<KeyLine> keyLines(const IniText &text, const QString &key, const QString &
         }
         if (!mayName(line, name))
             continue;
-        const QByteArray alone = (header < 0 ? QByteArray() : lines[header] + '\n') + line + '\n';
-        const QVariant value
-            = readAlone(QDir(folder).filePath(QStringLiteral("line%1.ini").arg(i + 1)), alone,
-                text.decoded, key);
+        // a blank line between: a header ending in "\\" runs on into that
+        // alone, as into the next line of the file
+        const QByteArray alone = (header < 0 ? QByteArray() : lines[header] + "\n\n") + line + '\n';
+        const QVariant value = readAlone(ownFile(folder, "line", i + 1), alone, text.decoded, key);
         if (value.isValid())
             found.append({ i + 1, value });
     }
@@ -125,8 +136,8 @@ int lineReadIn(const IniText &text, int line, const QString &folder)
         return first;
     while (first > 1 && first - 2 < lines.size() && !isGroupLine(lines[first - 2])) {
         const QByteArray before = lines[first - 2] + "\n[lineReadIn]\nprobe=1\n";
-        const QString file = QDir(folder).filePath(QStringLiteral("runs%1.ini").arg(first - 1));
-        if (readAlone(file, before, text.decoded, probe).toString() == QLatin1String("1"))
+        if (readAlone(ownFile(folder, "runs", first - 1), before, text.decoded, probe).toString()
+            == QLatin1String("1"))
             break;
         --first;
     }

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 #include <QThread>
+#include <QtMath>
 
 #include <cerrno>
 #include <system_error>
@@ -98,8 +100,8 @@ LockWaitHook lockWaitHook()
 
 namespace {
 constexpr int judgeEveryMs = 1000;
-// How deep guards left by killed copies are taken over: "<lock>.rmlock",
-// "<lock>.rmlock.rmlock".
+// How deep guards left by killed copies are taken over: "<lock>.rmlock"
+// under a guard of its own, "<lock>.rmlock.rmlock" without one.
 constexpr int guardLevels = 2;
 
 // Tests: runs at each step of a take-over.
@@ -111,14 +113,26 @@ void reached(TakeOverStep step)
         takeOverHook(step);
 }
 
+// The time of a file as the file system keeps it, which may differ from
+// this machine's clock (a share on a server whose clock differs, a step of
+// either clock).
+qint64 fileMs(const QFileInfo &info)
+{
+    return info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+}
+
 // Removes a lock file that no holder holds, tested just before the removal
 // as Qt's own take-over tests it: Qt's holder keeps an flock and a record
 // lock on its lock file (on Windows, its open handle keeps the file from
 // being removed). A copy stopped before it wrote its process id holds an
-// empty file so.
-bool removeUnheld(const QString &lockFile)
+// empty file so. Only the file judged, of `madeMs` and `size`: not one
+// another copy has made in its place since.
+bool removeUnheld(const QString &lockFile, qint64 madeMs, qint64 size)
 {
 #ifdef Q_OS_WIN
+    const QFileInfo info(lockFile);
+    if (!info.isFile() || info.size() != size || fileMs(info) != madeMs)
+        return false;
     reached(TakeOverStep::BeforeRemoval);
     return QFile::remove(lockFile);
 #else
@@ -136,23 +150,27 @@ bool removeUnheld(const QString &lockFile)
     if (unheld)
         reached(TakeOverStep::BeforeRemoval);
     // and still the file at that name: not one its holder removed meanwhile
-    // and another copy made in its place
+    // and another copy made in its place, which is seconds younger
     struct stat opened = {};
     struct stat named = {};
     unheld = unheld && ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0
-        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino && opened.st_size == size
+        && qint64(opened.st_mtime) == qFloor(madeMs / 1000.0);
     const bool removed = unheld && ::unlink(path.constData()) == 0;
     ::close(fd);
     return removed;
 #endif
 }
 
-// The time of a file as the file system keeps it, which may differ from
-// this machine's clock (a share on a server whose clock differs, a step of
-// either clock).
-qint64 fileMs(const QFileInfo &info)
+// The file system's time now, of a file made beside `path` just now and
+// removed again; false where none can be made.
+bool fileSystemNow(const QString &path, qint64 *nowMs)
 {
-    return info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+    QTemporaryFile probe(path + QStringLiteral(".XXXXXX"));
+    if (!probe.open())
+        return false;
+    *nowMs = fileMs(QFileInfo(probe.fileName()));
+    return true;
 }
 
 // Qt's tryLock, but not where a guard "<path>.rmlock" stands beside the
@@ -170,38 +188,43 @@ bool tryLockUnjudged(QLockFile *lock, const QString &path, bool *guarded)
 // old, any other once it is `oldMs` old, on the file system's clock. Judged
 // under its guard "<path>.rmlock", which Qt's own take-over takes too, and
 // against the guard's time, written just now on that clock. A guard found
-// standing is judged so in turn, `levels` deep: a copy may have been killed
-// while it held one. True where a lock or a guard was removed.
+// standing is judged so in turn (a copy may have been killed while it held
+// one); the last of `levels` against a file made beside it just now and
+// without a guard, so that no guard is left that nothing would judge. True
+// where a lock or a guard was removed.
 bool takeOver(const QString &path, qint64 oldMs, int levels)
 {
-    QFileInfo info(path);
+    // Judged without opening it: a live holder's lock is left unread (on
+    // Windows a reader keeps its holder from removing it).
+    const QFileInfo info(path);
     if (!info.isFile())
         return false;
     const qint64 madeMs = fileMs(info);
     const qint64 size = info.size();
-    // Judged without opening it: a live holder's lock is left unread (on
-    // Windows a reader keeps its holder from removing it).
     const QString guardPath = path + QStringLiteral(".rmlock");
     QLockFile guard(guardPath);
     guard.setStaleLockTime(0);
-    bool guarded = false;
-    if (!tryLockUnjudged(&guard, guardPath, &guarded)) {
-        // another copy judges it now, or one was killed while it did
-        return levels > 0 && (guarded || guard.error() == QLockFile::LockFailedError)
-            && takeOver(guardPath, abandonedLockMs, levels - 1);
-    }
-    reached(TakeOverStep::GuardTaken);
-    // Nothing is judged where the guard's time cannot be read back.
-    const QFileInfo written(guardPath);
-    if (!written.exists())
+    qint64 nowMs = 0;
+    if (levels > 0) {
+        bool guarded = false;
+        if (!tryLockUnjudged(&guard, guardPath, &guarded)) {
+            // another copy judges it now, or one was killed while it did
+            return (guarded || guard.error() == QLockFile::LockFailedError)
+                && takeOver(guardPath, abandonedLockMs, levels - 1);
+        }
+        reached(TakeOverStep::GuardTaken);
+        // Nothing is judged where the guard's time cannot be read back.
+        const QFileInfo written(guardPath);
+        if (!written.exists())
+            return false;
+        nowMs = fileMs(written);
+    } else if (!fileSystemNow(path, &nowMs)) {
         return false;
+    }
     // In either direction: a lock made a moment ago is never old, whatever
-    // this machine's clock says. And only the file that was judged: not one
-    // another copy has made in its place meanwhile.
-    const qint64 age = qAbs(fileMs(written) - madeMs);
-    info.refresh();
-    const bool same = info.isFile() && info.size() == size && fileMs(info) == madeMs;
-    return age >= (size == 0 ? abandonedLockMs : oldMs) && same && removeUnheld(path);
+    // this machine's clock says.
+    const qint64 age = qAbs(nowMs - madeMs);
+    return age >= (size == 0 ? abandonedLockMs : oldMs) && removeUnheld(path, madeMs, size);
 }
 } // namespace
 
@@ -238,12 +261,14 @@ SaveResult WorkLock::lock(int waitMs)
             return saving::failure(name, 0, errno, said);
         }
         // At the first turn that finds it held, then once a second: each
-        // judgement writes a guard file, and a live holder keeps it for
-        // milliseconds.
+        // judgement writes a guard file, and most holds last milliseconds.
         if (!sinceJudgement.isValid() || sinceJudgement.hasExpired(judgeEveryMs)) {
             sinceJudgement.start();
-            if (takeOver(name, lastResortLockMs, guardLevels))
+            if (takeOver(name, lastResortLockMs, guardLevels)) {
+                // the next, a level up, at once
+                sinceJudgement.invalidate();
                 continue;
+            }
         }
         const qint64 left = deadline.remainingTime();
         if (left <= 0) {

@@ -15,7 +15,9 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
+#endif
 
 int main(int argc, char **argv)
 {
@@ -35,12 +37,16 @@ int main(int argc, char **argv)
         || !file.resize(0) || !file.setFileTime(dated, QFileDevice::FileModificationTime))
         return 1;
     if (record) {
+#ifdef Q_OS_UNIX
         // on the file's own handle: closing any other would let it go
         struct flock whole = {};
         whole.l_type = F_WRLCK;
         whole.l_whence = SEEK_SET;
         if (::fcntl(file.handle(), F_SETLK, &whole) != 0)
             return 1;
+#else
+        return 2; // a record lock is Unix's
+#endif
     } else {
         file.close();
     }

@@ -313,9 +313,11 @@ private slots:
         QTest::newRow("settings lock held by another program") << "held" << locked << 0;
         // stopped before it wrote its process id: the native lock tells it
         QTest::newRow("lock of a live program, empty and 11 s old") << "held empty" << locked << 0;
+#ifdef Q_OS_UNIX
         // as a holder on a network folder's other machine holds it
         QTest::newRow("lock held by a record lock alone, empty and 11 s old")
             << "held record" << locked << 0;
+#endif
         // the last resort: its holder runs, but could not remove it
         QTest::newRow("lock of a live program, 11 minutes old") << "held 660"
                                                                 << "" << 2;
@@ -328,6 +330,12 @@ private slots:
         // its age is read against nothing: not judged
         QTest::newRow("lock naming nobody, just made, its guard gone before its time is read")
             << "nobody 0 guard gone" << locked << 0;
+        QTest::newRow("lock naming nobody, 11 s old, made anew before it is judged")
+            << "nobody 11 anew judged" << locked << 0;
+        // copies killed while they judged it, one within the other
+        QTest::newRow("lock naming nobody, 11 s old, three guards left 11 s old")
+            << "nobody 11 guards"
+            << "" << 2;
         QTest::newRow("lock naming nobody, 11 s old") << "nobody 11"
                                                       << "" << 2;
         // another copy's new lock at its name between the test and the removal
@@ -435,10 +443,14 @@ private slots:
             QVERIFY(f.setFileTime(
                 QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
         }
-        const bool anew = fault.endsWith("anew");
+        const bool anew = fault.contains("anew");
         if (anew) {
-            setTakeOverHook([&lock, once = true](TakeOverStep step) mutable {
-                if (step != TakeOverStep::BeforeRemoval || !std::exchange(once, false))
+            // another copy's new lock at its name, before it is judged or
+            // between the native-lock test and the removal
+            const TakeOverStep at
+                = fault.endsWith("judged") ? TakeOverStep::GuardTaken : TakeOverStep::BeforeRemoval;
+            setTakeOverHook([&lock, at, once = true](TakeOverStep step) mutable {
+                if (step != at || !std::exchange(once, false))
                     return;
                 QFile made(lock + ".made");
                 made.open(QIODevice::WriteOnly);
@@ -446,6 +458,14 @@ private slots:
                 ::rename(QFile::encodeName(made.fileName()).constData(),
                     QFile::encodeName(lock).constData());
             });
+        }
+        if (fault == "nobody 11 guards") {
+            for (const QString &guard : { ".rmlock", ".rmlock.rmlock", ".rmlock.rmlock.rmlock" }) {
+                QFile f(lock + guard);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                QVERIFY(f.setFileTime(
+                    QDateTime::currentDateTime().addSecs(-11), QFileDevice::FileModificationTime));
+            }
         }
         if (fault == "nobody 0 guard gone") {
             setTakeOverHook([&lock, once = true](TakeOverStep step) mutable {
@@ -502,6 +522,8 @@ private slots:
         if (fault == "saving file")
             QCOMPARE(fileBytes(settingsFile() + ".saving"), QString("mine"));
         QVERIFY(!QFileInfo::exists(lock + ".rmlock"));
+        QVERIFY(!QFileInfo::exists(lock + ".rmlock.rmlock"));
+        QFile::remove(lock + ".rmlock.rmlock.rmlock"); // judged by nothing, and harmless
         QCOMPARE(rec.messages.size(), said.isEmpty() ? 0 : 1);
         if (!said.isEmpty())
             QCOMPARE(rec.messages[0].text, said);
@@ -635,6 +657,10 @@ private slots:
         // read as the serial once every group is read, as a save reads them
         QTest::newRow("the serial before any group alone")
             << "general only" << 1 << false << "" << 10000010;
+        // the group's header runs on into the line after it, not further
+        QTest::newRow("a group header ending in \\")
+            << "header runs on" << 1 << false << lineNotWhole("3, \"qrCodeStr=10000050\"")
+            << 10000051;
         // a comment runs on into nothing, whatever it ends in
         QTest::newRow("a comment ending in \\ before the serial")
             << "comment" << 1 << false << "" << 10000010;
@@ -676,9 +702,10 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write("MD0,0,1,1,5;PU;") == 15);
             filed[job] = "MD0,0,1,1,5;PU;";
         }
-        const QStringList holds9 = { "serial nuls", "joined", "bom", "utf16le", "utf16be",
-            "several", "notes", "general", "GENERAL", "quoted", "plus", "escaped", "cr", "slash",
-            "comment", "lower group", "bom general", "joined note", "general only" };
+        const QStringList holds9
+            = { "serial nuls", "joined", "bom", "utf16le", "utf16be", "several", "notes", "general",
+                  "GENERAL", "quoted", "plus", "escaped", "cr", "slash", "comment", "lower group",
+                  "bom general", "joined note", "general only", "header runs on" };
         const QVariant stored = config == "gone" ? QVariant()
             : config == "unfiled"                ? QVariant("10000002")
             : config == "limited"                ? QVariant("10000009x")
@@ -716,11 +743,15 @@ private slots:
             { "slash", { serial9, serial9, "PluginMW/qrCodeStr=10000011\n" } },
             { "comment", { serial9, "; C:\\Jobs\\\n" + serial9 } },
             { "general only", { serial9, "", "PluginMW\\qrCodeStr=10000009\n" } },
+            { "header runs on",
+                { "[PluginMW]\n" + serial9,
+                    "[PluginMW]\\\nx=1\nqrCodeStr=10000050\nqrCodeStr=10000002\n" } },
             { "lower group", { serial9, serial9, "", "[pluginmw]\nqrCodeStr=10000011\n" } },
             { "bom general", { serial9, serial9, "\xEF\xBB\xBFPluginMW\\qrCodeStr=10000011\n" } },
         };
         if (config.startsWith("utf16"))
-            writeConfig({ { "SendMW/knifeOffset", 0.7 }, { "PluginMW/note", "Zo\u00eb" } });
+            writeConfig({ { "SendMW/knifeOffset", 0.7 }, { "SendMW/knifeOffsetChk", true },
+                { "PluginMW/note", "Zo\u00eb" } });
         if (config == "limited") // larger than a lock file, which has room
             writeConfig({ { "Notes/pad", QString(300, 'x') } });
         if (edits.contains(config) || config.startsWith("utf16")) {
@@ -816,8 +847,12 @@ private slots:
                 for (const QString &key : renewed.allKeys())
                     QVERIFY2(
                         key.startsWith("PluginMW/") || key.startsWith("SendMW/"), qPrintable(key));
-                if (config.startsWith("utf16"))
+                if (config.startsWith("utf16")) {
                     QCOMPARE(renewed.value("PluginMW/note").toString(), QString("Zo\u00eb"));
+                    // the send window's field follows its box read anew
+                    QWidget *send = topLevel("SendMW");
+                    QVERIFY(send && child<QDoubleSpinBox>(send, "knifeOffset")->isEnabled());
+                }
                 // the set-aside kept the number its line still told
                 if (first > 10000004) {
                     QCOMPARE(renewed.value("PluginMW/qrCodeStr").toInt(), first - 1);
