@@ -23,14 +23,19 @@ int numberOf(const QVariant &value)
         digits = qMin<qint64>(digits * 10 + (text[d].unicode() - '0'), INT_MAX);
     return int(digits);
 }
+
+QList<SerialLine> serialLinesOf(const IniText &text, const QString &scratch)
+{
+    QList<SerialLine> found;
+    for (const KeyLine &line : keyLines(text, serialKey(), scratch))
+        found.append({ line.line, numberOf(line.value) });
+    return found;
+}
 } // namespace
 
 QList<SerialLine> serialLines(const QByteArray &bytes, const QString &scratch)
 {
-    QList<SerialLine> found;
-    for (const KeyLine &line : keyLines(iniText(bytes), serialKey(), scratch))
-        found.append({ line.line, numberOf(line.value) });
-    return found;
+    return serialLinesOf(iniText(bytes), scratch);
 }
 
 int serialInBytes(const QByteArray &bytes, const QString &scratch)
@@ -44,11 +49,12 @@ int serialInBytes(const QByteArray &bytes, const QString &scratch)
 int serialNotReadAsWritten(const QSettings &read, const QByteArray &bytes)
 {
     const QString scratch = scratchFolder(read);
+    const IniText text = iniText(bytes);
     bool readOne = false;
     const int serial = readWhole(read, serialKey()).toInt(&readOne);
-    for (const SerialLine &line : serialLines(bytes, scratch)) {
+    for (const SerialLine &line : serialLinesOf(text, scratch)) {
         if (line.number > 0 && (!readOne || serial != line.number))
-            return lineReadIn(iniText(bytes), line.line, scratch);
+            return lineReadIn(text, line.line, scratch);
     }
     return 0;
 }

@@ -17,10 +17,10 @@ IniText iniText(const QByteArray &fileBytes)
     return { codec->toUnicode(fileBytes).toUtf8(), true };
 }
 
-void readAsText(QSettings *s, const IniText &text)
+void readAsText(QSettings *s, bool decoded)
 {
     // as QSettings reads a file with a UTF-8 mark, and only such a file
-    if (text.decoded)
+    if (decoded)
         s->setIniCodec("UTF-8");
 }
 
@@ -68,14 +68,13 @@ QString ownFile(const QString &folder, const char *kind, int line)
 // What QSettings reads as `key` of `bytes` alone, in the file `file`.
 QVariant readAlone(const QString &file, const QByteArray &bytes, bool decoded, const QString &key)
 {
-    if (!saving::writeCopy(file, bytes).ok()) {
-        QFile::remove(file);
+    // one that cannot be written goes with the folder
+    if (!saving::writeCopy(file, bytes).ok())
         return QVariant();
-    }
     QVariant value;
     {
         QSettings s(file, QSettings::IniFormat);
-        readAsText(&s, { QByteArray(), decoded });
+        readAsText(&s, decoded);
         value = readWhole(s, key);
     }
     QFile::remove(file);
@@ -83,26 +82,21 @@ QVariant readAlone(const QString &file, const QByteArray &bytes, bool decoded, c
 }
 
 // Whether `line` may name a key whose last name is `name` (lower case):
-// it holds that name in any letters, or before its first "=" a "%" escape,
-// where the name may stand escaped, or a quote or a "\", which may carry
-// the key on past that "=".
+// it holds that name in any letters, or a "%" escape before its first "=",
+// where the name may stand escaped. (A quote or a "\" that carries a key
+// past that "=" stays in its name, which is then no key of ours.)
 bool mayName(const QByteArray &line, const QByteArray &name)
 {
     const int equals = line.indexOf('=');
     if (equals < 0)
         return false;
-    for (int i = 0; i < equals; ++i) {
-        if (line[i] == '%' || line[i] == '"' || line[i] == '\\')
-            return true;
-    }
-    return line.toLower().contains(name);
+    const int percent = line.indexOf('%');
+    return (percent >= 0 && percent < equals) || line.toLower().contains(name);
 }
 } // namespace
 
 QList<KeyLine> keyLines(const IniText &text, const QString &key, const QString &folder)
 {
-    if (folder.isEmpty())
-        return {};
     const QByteArray name = key.section(QLatin1Char('/'), -1).toUtf8().toLower();
     const QList<QByteArray> lines = iniLines(text.bytes);
     QList<KeyLine> found;
@@ -132,9 +126,7 @@ int lineReadIn(const IniText &text, int line, const QString &folder)
     const QString probe = QStringLiteral("lineReadIn/probe");
     const QList<QByteArray> lines = iniLines(text.bytes);
     int first = line;
-    if (folder.isEmpty())
-        return first;
-    while (first > 1 && first - 2 < lines.size() && !isGroupLine(lines[first - 2])) {
+    while (first > 1 && !isGroupLine(lines[first - 2])) {
         const QByteArray before = lines[first - 2] + "\n[lineReadIn]\nprobe=1\n";
         if (readAlone(ownFile(folder, "runs", first - 1), before, text.decoded, probe).toString()
             == QLatin1String("1"))

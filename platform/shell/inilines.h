@@ -22,9 +22,9 @@ struct IniText
 };
 IniText iniText(const QByteArray &fileBytes);
 
-// Has `s`, opened on a copy of text.bytes, read them as the text they are.
-// Before anything is read of it.
-void readAsText(QSettings *s, const IniText &text);
+// Has `s`, opened on a copy of an IniText's bytes, read them as the text
+// they are (`decoded` as the IniText says). Before anything is read of it.
+void readAsText(QSettings *s, bool decoded);
 
 // `key` as QSettings reads it of the whole file, as a save writes it. Its
 // value() alone looks for a key only in the group its name starts with,
@@ -46,8 +46,8 @@ struct KeyLine
 };
 
 // Every such line of `text`. Only lines that may name the key are read: a
-// "=" in them, and the key's last name in any letters, or a "%", a quote or
-// a "\" before the first "=". Each is read from a file of its own in
+// "=" in them, and the key's last name in any letters, or a "%" before the
+// first "=". Each is read from a file of its own in
 // `folder`; one that cannot be written there is left out.
 QList<KeyLine> keyLines(const IniText &text, const QString &key, const QString &folder);
 

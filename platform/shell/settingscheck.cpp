@@ -227,7 +227,7 @@ Rewritten writeRenewed(const QString &root, const QByteArray &old, const Setting
     SettingValues kept;
     {
         QSettings read(oldCopy, QSettings::IniFormat);
-        readAsText(&read, text);
+        readAsText(&read, text.decoded);
         const QStringList keys = read.allKeys();
         for (const QString &key : keys) {
             // "=1" reads as a key named after its group, of no value

@@ -209,8 +209,7 @@ bool takeOver(const QString &path, qint64 oldMs, int levels)
         bool guarded = false;
         if (!tryLockUnjudged(&guard, guardPath, &guarded)) {
             // another copy judges it now, or one was killed while it did
-            return (guarded || guard.error() == QLockFile::LockFailedError)
-                && takeOver(guardPath, abandonedLockMs, levels - 1);
+            return takeOver(guardPath, abandonedLockMs, levels - 1);
         }
         reached(TakeOverStep::GuardTaken);
         // Nothing is judged where the guard's time cannot be read back.
@@ -264,11 +263,8 @@ SaveResult WorkLock::lock(int waitMs)
         // judgement writes a guard file, and most holds last milliseconds.
         if (!sinceJudgement.isValid() || sinceJudgement.hasExpired(judgeEveryMs)) {
             sinceJudgement.start();
-            if (takeOver(name, lastResortLockMs, guardLevels)) {
-                // the next, a level up, at once
-                sinceJudgement.invalidate();
+            if (takeOver(name, lastResortLockMs, guardLevels))
                 continue;
-            }
         }
         const qint64 left = deadline.remainingTime();
         if (left <= 0) {

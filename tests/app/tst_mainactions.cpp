@@ -91,6 +91,15 @@ int serial(PluginMW &w)
     return child<QSpinBox>(&w, "qrCodeStr")->value();
 }
 
+// Makes `file` where it is missing, and dates it `age` seconds back.
+void dateBack(const QString &file, int age)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::Append));
+    QVERIFY(f.setFileTime(
+        QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+}
+
 // A lock naming a running program ("sleep", started into *holder) that it
 // does not hold natively, dated `age` seconds back: older than a lock naming
 // nobody may get, yet its holder still runs.
@@ -107,9 +116,7 @@ void lockOfLiveProgram(QProcess *holder, const QString &lock, int age)
     f.write(QByteArray::number(holder->processId()) + '\n' + program.toUtf8() + '\n'
         + QSysInfo::machineHostName().toUtf8() + '\n');
     f.close();
-    QVERIFY(f.open(QIODevice::Append));
-    QVERIFY(f.setFileTime(
-        QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+    dateBack(lock, age);
 }
 } // namespace
 
@@ -388,11 +395,8 @@ private slots:
         if (fault == "stuck")
             QDir().mkpath(lock + "/held"); // cannot be removed
         if (fault == "link") { // to a file an hour old
-            QFile target(workFolder() + "old.txt");
-            QVERIFY(target.open(QIODevice::WriteOnly));
-            QVERIFY(target.setFileTime(
-                QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
-            QVERIFY(QFile::link(target.fileName(), lock));
+            dateBack(workFolder() + "old.txt", 3600);
+            QVERIFY(QFile::link(workFolder() + "old.txt", lock));
         }
         if (fault == "held empty" || fault == "held record") { // a copy of the program
             holder.start(LOCKHOLDER_PATH,
@@ -436,13 +440,8 @@ private slots:
             if (!readOnly.mounted())
                 QSKIP("needs a read-only bind mount (Linux, as root)");
         }
-        if (fault.startsWith("nobody")) {
-            QFile f(lock);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            const int age = fault.section(' ', 1, 1).toInt();
-            QVERIFY(f.setFileTime(
-                QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
-        }
+        if (fault.startsWith("nobody"))
+            dateBack(lock, fault.section(' ', 1, 1).toInt());
         const bool anew = fault.contains("anew");
         if (anew) {
             // another copy's new lock at its name, before it is judged or
@@ -460,12 +459,8 @@ private slots:
             });
         }
         if (fault == "nobody 11 guards") {
-            for (const QString &guard : { ".rmlock", ".rmlock.rmlock", ".rmlock.rmlock.rmlock" }) {
-                QFile f(lock + guard);
-                QVERIFY(f.open(QIODevice::WriteOnly));
-                QVERIFY(f.setFileTime(
-                    QDateTime::currentDateTime().addSecs(-11), QFileDevice::FileModificationTime));
-            }
+            for (const QString &guard : { ".rmlock", ".rmlock.rmlock", ".rmlock.rmlock.rmlock" })
+                dateBack(lock + guard, 11);
         }
         if (fault == "nobody 0 guard gone") {
             setTakeOverHook([&lock, once = true](TakeOverStep step) mutable {
@@ -478,12 +473,8 @@ private slots:
             holder.kill();
             QVERIFY(holder.waitForFinished());
         }
-        if (fault == "gone rmlock") {
-            QFile f(lock + ".rmlock");
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QVERIFY(f.setFileTime(
-                QDateTime::currentDateTime().addSecs(-11), QFileDevice::FileModificationTime));
-        }
+        if (fault == "gone rmlock")
+            dateBack(lock + ".rmlock", 11);
         if (fault == "picture")
             QDir().mkpath(workFolder() + "ABDOPQR.png/held");
         // the pointer as each wait for a lock began and ended
@@ -952,22 +943,17 @@ private slots:
         QFETCH(bool, drawn);
         writeConfig({ { "PluginMW/qrCodeStr", 10000000 } });
         const QString lock = settingsFile() + ".lock";
-        const auto dated = [](const QString &file, int age) {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::Append));
-            QVERIFY(f.setFileTime(
-                QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
-        };
         QProcess holder;
-        if (kind == "live" || kind == "gone")
+        if (kind == "empty") // as a copy stopped between making its lock file and locking it
+            dateBack(lock, age);
+        else
             lockOfLiveProgram(&holder, lock, age);
         if (kind == "gone") {
             holder.kill();
             QVERIFY(holder.waitForFinished());
-        } else // as a copy stopped between making its lock file and locking it leaves it
-            dated(lock, age);
+        }
         if (guardAge >= 0)
-            dated(lock + ".rmlock", guardAge);
+            dateBack(lock + ".rmlock", guardAge);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("VEMO_USB_NO_DEFAULT", "1");
         env.insert("LD_PRELOAD", LIBFAKETIME);
