@@ -27,8 +27,22 @@ deps() {
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo=sudo
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    # On a new machine another apt (the system's own updates) may hold the
+    # locks for a while: wait for it, up to ten minutes. apt-get install
+    # waits for dpkg's lock itself; apt-get update does not wait for the
+    # lists' lock, so it is tried again while that lock is held.
+    local wait=600 said
+    local apt=($sudo env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get -o "DPkg::Lock::Timeout=$wait")
+    for ((waited = 0; ; waited += 5)); do
+        said=$("${apt[@]}" update -qq 2>&1) && break
+        if ! grep -q 'Could not get lock' <<<"$said" || [ $waited -ge $wait ]; then
+            echo "$said" >&2
+            return 1
+        fi
+        [ $waited -eq 0 ] && echo "waiting for another apt to finish..." >&2
+        sleep 5
+    done
+    "${apt[@]}" install -y -qq "${missing[@]}"
 }
 
 # build [target...]: everything, or only the targets named. Ninja, which

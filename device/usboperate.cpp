@@ -214,11 +214,17 @@ void UsbOperate::runWorker(Worker *worker, void (Worker::*work)(), Report report
     auto *thread = new QThread;
     connect(thread, &QThread::started, worker, work);
     connect(worker, report, thread, &QThread::quit);
-    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     worker->moveToThread(thread);
     thread->start(QThread::InheritPriority);
     waitUntil(done);
+    // The report comes before the thread has ended. Joined here, and both
+    // deleted, so that nothing of the transfer outlives it: a deferred
+    // deletion is never run when the caller ends right after (a test, the
+    // program's exit).
+    thread->quit();
+    thread->wait();
+    delete worker;
+    delete thread;
 }
 
 bool UsbOperate::Read(int timeoutMs)

@@ -97,7 +97,8 @@ private:
     // line "<transfer> refused"), it opens for this transfer alone (else
     // "<transfer> dropped"), and the worker does its one transfer on a thread
     // of its own, which ends with its report, while this thread waits for
-    // `done` (set by the report's slot, connected before).
+    // `done` (set by the report's slot, connected before). The thread is
+    // joined, and it and the worker deleted, before runWorker returns.
     bool present(const char *transfer);
     DevHandle openFor(const char *transfer, int mode);
     template <class Worker, class Report>

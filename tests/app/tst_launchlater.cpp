@@ -41,7 +41,10 @@ private slots:
     // A bare name is found beside the running program first, as on Windows.
     void bareNameBesideTheProgram()
     {
-        const QString beside = QCoreApplication::applicationDirPath() + "/vemo-test-helper.sh";
+        // a name of this run's own: copies of the suite run at once
+        const QString name
+            = QStringLiteral("vemo-test-helper-%1.sh").arg(QCoreApplication::applicationPid());
+        const QString beside = QCoreApplication::applicationDirPath() + '/' + name;
         QTemporaryDir dir;
         const QString marker = dir.filePath("ran");
         QFile script(beside);
@@ -49,7 +52,7 @@ private slots:
         script.write("#!/bin/sh\necho ok > \"$1\"\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QVERIFY(startDetachedProgram("vemo-test-helper.sh", { marker }));
+        QVERIFY(startDetachedProgram(name, { marker }));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
         QFile::remove(beside);
         QCOMPARE(restartProgramName(), QStringLiteral("LaunchLater"));
