@@ -86,8 +86,9 @@ private:
     SaveResult saveGroups(bool sendWindowToo);
     // The QR serial alone, as a mark run stores it.
     SaveResult saveSerial();
-    // What a save writes for the serial: never below the one stored.
-    int serialToStore(const QSettings &stored, const QByteArray &bytes) const;
+    // What a save writes for the serial: never below the one stored. Where
+    // the stored one could not be read whole, *why says why.
+    int serialToStore(const QSettings &stored, const QByteArray &bytes, SaveResult *why) const;
     // The highest serial filed in "QR Jobs/" as "<8 digits>.plt", or 0.
     int highestFiledSerial() const;
     // One more than the highest of `stored`, this copy's serial and `filed`.
@@ -96,7 +97,7 @@ private:
     int peekSerial(int filed) const;
     // The next label's number, taken and stored under config.ini's lock,
     // `filed` the highest filed job as looked up before; 0, and *saved says
-    // why, when it could not be stored.
+    // why, when it could not be read or stored.
     int takeSerial(int filed, SaveResult *saved);
     void startLocalServer();
     void readMessages(QLocalSocket *socket);

@@ -128,8 +128,10 @@ void PluginMW::on_genMark_clicked()
 
 QString PluginMW::serialNotSavedText(const SaveResult &why) const
 {
-    return tr("Could not save the QR serial number to %1: %2.")
-        .arg(QDir::toNativeSeparators(settingsFile()), describeFailure(why));
+    const QString text = why.cause == SaveResult::NotRead
+        ? tr("Could not read the QR serial number in %1: %2.")
+        : tr("Could not save the QR serial number to %1: %2.");
+    return text.arg(QDir::toNativeSeparators(settingsFile()), describeFailure(why));
 }
 
 void PluginMW::on_genOutline_clicked()

@@ -19,13 +19,14 @@
 namespace {
 // The stored serial held to the box's range; 0 when there is none. What
 // the file's serial lines hold is a floor to what QSettings reads of it
-// whole. `s` is a save's copy, whose folder takes the scratch files.
-int storedSerial(const QSettings &s, const QByteArray &bytes, const QSpinBox *box)
+// whole. `s` is a save's copy, whose folder takes the scratch files. Where
+// a line could not be read, the floor is not known: 0, and *why says why.
+int storedSerial(const QSettings &s, const QByteArray &bytes, const QSpinBox *box, SaveResult *why)
 {
     int serial = 0;
-    const bool read = readSettingInt(s, serialKey(), &serial);
-    const int onDisk = serialInBytes(bytes, scratchFolder(s));
-    if (!read && onDisk == 0)
+    const bool read = readSerial(s, &serial);
+    const int onDisk = serialInBytes(bytes, scratchFolder(s), why);
+    if (!why->ok() || (!read && onDisk == 0))
         return 0;
     return qBound(box->minimum(), read ? qMax(serial, onDisk) : onDisk, box->maximum());
 }
@@ -76,8 +77,11 @@ void PluginMW::loadSettings()
     // with what could be read of it put in its place, in one hold of its
     // lock: saving over it would fail for good.
     // The set-aside keeps the serial, also where its own line was damaged.
-    const auto keepSerial = [this](const QSettings &old, const QByteArray &bytes) {
-        const int serial = storedSerial(old, bytes, ui->qrCodeStr);
+    const auto keepSerial = [this](const QSettings &old, const QByteArray &bytes) -> Chosen {
+        SaveResult why;
+        const int serial = storedSerial(old, bytes, ui->qrCodeStr, &why);
+        if (!why.ok())
+            return why;
         return serial > 0 ? SettingValues { { serialKey(), serial } } : SettingValues();
     };
     // So is one whose serial line QSettings reads otherwise (as part of the
@@ -90,6 +94,9 @@ void PluginMW::loadSettings()
     QStringList noNumber;
     if (readable && QFileInfo(file).isFile()) {
         const QSettings s(file, QSettings::IniFormat);
+        // every group read, as a save reads them: a "PluginMW\key=" line
+        // under [General] is shown as the save will write it
+        s.allKeys();
         for (const FormSetting &setting : settingsTable()) {
             if (setting.unreadable(s))
                 noNumber << setting.key;
@@ -154,6 +161,10 @@ void PluginMW::tellUnreadableSettings(const SettingsCheck &check, const QStringL
                 + tr("It could not be set aside: %1.").arg(describeFailure(check.asideWhy));
         said << text;
     }
+    if (!check.notJudged.ok())
+        said << tr("The settings file %1 could not be checked: %2. Nothing in it was changed; it "
+                   "is checked again at the next start.")
+                    .arg(file, describeFailure(check.notJudged));
     if (!noNumber.isEmpty())
         said << tr("The settings file %1 holds no number for %2; those settings keep the form's "
                    "own values.")
@@ -218,7 +229,7 @@ void PluginMW::loadSerial(const QSettings &s)
     // The serial's leading digit goes to qrPreStr first; its slot rewrites
     // the serial, so the stored one is set again after it.
     int serial = 0;
-    if (readSettingInt(s, serialKey(), &serial)) {
+    if (readSerial(s, &serial)) {
         ui->qrPreStr->setValue(serial / 10000000);
         ui->qrCodeStr->setValue(serial);
     }
@@ -235,11 +246,15 @@ SaveResult PluginMW::saveGroups(bool sendWindowToo)
     // serial never goes back.
     return updateSettings(
         settingsFile(),
-        [this, sendWindowToo](const QSettings &stored, const QByteArray &bytes) {
+        [this, sendWindowToo](const QSettings &stored, const QByteArray &bytes) -> Chosen {
+            SaveResult why;
+            const int serial = serialToStore(stored, bytes, &why);
+            if (!why.ok())
+                return why;
             SettingValues values = formValues(settingsTable());
             for (auto &v : values) {
                 if (v.first == serialKey())
-                    v.second = serialToStore(stored, bytes);
+                    v.second = serial;
             }
             if (sendWindowToo)
                 values += sendMW.settingValues();
@@ -252,15 +267,19 @@ SaveResult PluginMW::saveSerial()
 {
     return updateSettings(
         settingsFile(),
-        [this](const QSettings &stored, const QByteArray &bytes) {
-            return SettingValues { { serialKey(), serialToStore(stored, bytes) } };
+        [this](const QSettings &stored, const QByteArray &bytes) -> Chosen {
+            SaveResult why;
+            const int serial = serialToStore(stored, bytes, &why);
+            if (!why.ok())
+                return why;
+            return SettingValues { { serialKey(), serial } };
         },
         settingsLockMs);
 }
 
-int PluginMW::serialToStore(const QSettings &stored, const QByteArray &bytes) const
+int PluginMW::serialToStore(const QSettings &stored, const QByteArray &bytes, SaveResult *why) const
 {
-    return qMax(ui->qrCodeStr->value(), storedSerial(stored, bytes, ui->qrCodeStr));
+    return qMax(ui->qrCodeStr->value(), storedSerial(stored, bytes, ui->qrCodeStr, why));
 }
 
 int PluginMW::highestFiledSerial() const
@@ -295,7 +314,7 @@ int PluginMW::peekSerial(int filed) const
     // under the lock, in a folder of the save's own.
     const QSettings s(settingsFile(), QSettings::IniFormat);
     int stored = 0;
-    readSettingInt(s, serialKey(), &stored);
+    readSerial(s, &stored);
     return nextSerial(qBound(ui->qrCodeStr->minimum(), stored, ui->qrCodeStr->maximum()), filed);
 }
 
@@ -307,8 +326,13 @@ int PluginMW::takeSerial(int filed, SaveResult *saved)
     int next = 0;
     *saved = updateSettings(
         settingsFile(),
-        [&](const QSettings &stored, const QByteArray &bytes) {
-            next = nextSerial(storedSerial(stored, bytes, ui->qrCodeStr), filed);
+        [&](const QSettings &stored, const QByteArray &bytes) -> Chosen {
+            SaveResult why;
+            const int serial = storedSerial(stored, bytes, ui->qrCodeStr, &why);
+            // a floor not read draws no label under it
+            if (!why.ok())
+                return why;
+            next = nextSerial(serial, filed);
             return SettingValues { { serialKey(), qMin(next, ui->qrCodeStr->maximum()) } };
         },
         settingsLockMs);

@@ -9,6 +9,8 @@
 #include <climits>
 
 namespace {
+// The number a serial line's value holds: what QSettings reads, else the
+// digits it starts with. Up to INT_MAX, 0 for none.
 int numberOf(const QVariant &value)
 {
     bool ok = false;
@@ -24,37 +26,47 @@ int numberOf(const QVariant &value)
     return int(digits);
 }
 
-QList<SerialLine> serialLinesOf(const IniText &text, const QString &scratch)
+struct SerialLine
+{
+    int line = 0; // from 1, counted as QSettings ends lines
+    int number = 0;
+};
+
+QList<SerialLine> serialLines(const IniText &text, const QString &scratch, SaveResult *why)
 {
     QList<SerialLine> found;
-    for (const KeyLine &line : keyLines(text, serialKey(), scratch))
+    for (const KeyLine &line : keyLines(text, serialKey(), scratch, why))
         found.append({ line.line, numberOf(line.value) });
     return found;
 }
 } // namespace
 
-QList<SerialLine> serialLines(const QByteArray &bytes, const QString &scratch)
+bool readSerial(const QSettings &s, int *serial)
 {
-    return serialLinesOf(iniText(bytes), scratch);
+    bool ok = false;
+    const int read = valueAsSaved(s, serialKey()).toInt(&ok);
+    if (ok)
+        *serial = read;
+    return ok;
 }
 
-int serialInBytes(const QByteArray &bytes, const QString &scratch)
+int serialInBytes(const QByteArray &bytes, const QString &scratch, SaveResult *why)
 {
     int highest = 0;
-    for (const SerialLine &line : serialLines(bytes, scratch))
+    for (const SerialLine &line : serialLines(iniText(bytes), scratch, why))
         highest = qMax(highest, line.number);
     return highest;
 }
 
-int serialNotReadAsWritten(const QSettings &read, const QByteArray &bytes)
+int serialNotReadAsWritten(const QSettings &read, const QByteArray &bytes, SaveResult *why)
 {
     const QString scratch = scratchFolder(read);
     const IniText text = iniText(bytes);
-    bool readOne = false;
-    const int serial = readWhole(read, serialKey()).toInt(&readOne);
-    for (const SerialLine &line : serialLinesOf(text, scratch)) {
+    int serial = 0;
+    const bool readOne = readSerial(read, &serial);
+    for (const SerialLine &line : serialLines(text, scratch, why)) {
         if (line.number > 0 && (!readOne || serial != line.number))
-            return lineReadIn(text, line.line, scratch);
+            return lineReadIn(text, line.line, scratch, why);
     }
     return 0;
 }

@@ -219,6 +219,10 @@
         <translation>无法将二维码序号保存到%1:%2。</translation>
     </message>
     <message>
+        <source>Could not read the QR serial number in %1: %2.</source>
+        <translation>无法读取%1中的二维码序号:%2。</translation>
+    </message>
+    <message>
         <source>Could not write %1: %2.</source>
         <translation>无法写入%1:%2。</translation>
     </message>
@@ -229,6 +233,10 @@
     <message>
         <source>The settings file %1 does not read back whole: %2. The settings that could be read are used.</source>
         <translation>设置文件%1无法完整读回:%2。已使用能读出的设置。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 could not be checked: %2. Nothing in it was changed; it is checked again at the next start.</source>
+        <translation>无法检查设置文件%1:%2。其内容未作任何更改;下次启动时将再次检查。</translation>
     </message>
     <message>
         <source>The settings file %1 could not be read: %2. The form's own settings are used.</source>
@@ -603,6 +611,14 @@ Cause: %2</source>
     <message>
         <source>unknown error</source>
         <translation>未知错误</translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2</source>
+        <translation>无法写入%1:%2</translation>
+    </message>
+    <message>
+        <source>%1 could not be read: %2</source>
+        <translation>无法读取%1:%2</translation>
     </message>
     <message>
         <source>what was written did not read back whole</source>

@@ -2,11 +2,14 @@
 
 #include "savefile_p.h"
 
-#include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTextCodec>
+
+#include <cerrno>
 
 IniText iniText(const QByteArray &fileBytes)
 {
@@ -17,17 +20,32 @@ IniText iniText(const QByteArray &fileBytes)
     return { codec->toUnicode(fileBytes).toUtf8(), true };
 }
 
-void readAsText(QSettings *s, bool decoded)
+void setTextCodec(QSettings *s, bool decoded)
 {
     // as QSettings reads a file with a UTF-8 mark, and only such a file
     if (decoded)
         s->setIniCodec("UTF-8");
 }
 
-QVariant readWhole(const QSettings &s, const QString &key)
+QVariant valueAsSaved(const QSettings &s, const QString &key)
 {
     s.allKeys();
     return s.value(key);
+}
+
+SaveResult settingsNotRead(const QSettings &s)
+{
+    const QString file = s.fileName();
+    if (s.status() != QSettings::AccessError && QFileInfo::exists(file))
+        return SaveResult();
+    // QSettings keeps the system's words to itself: opened again for them
+    QFile in(file);
+    errno = 0;
+    const bool opens = in.open(QIODevice::ReadOnly);
+    const QString words = opens ? QCoreApplication::translate("SaveFile", "unknown error")
+        : errno                 ? qt_error_string(errno)
+                                : in.errorString();
+    return saving::copyNotRead(file, true, words);
 }
 
 QList<QByteArray> iniLines(const QByteArray &bytes)
@@ -54,31 +72,31 @@ bool isGroupLine(const QByteArray &line)
 }
 
 namespace {
-// A name no other file read here had: QSettings keeps what it read of a
-// path in memory, and takes a file of the same size and time for it.
 QString ownFile(const QString &folder, const char *kind, int line)
 {
-    static QAtomicInt made;
-    return QDir(folder).filePath(QStringLiteral("%1%2-%3.ini")
-                                     .arg(QLatin1String(kind))
-                                     .arg(line)
-                                     .arg(made.fetchAndAddRelaxed(1)));
+    return QDir(folder).filePath(QStringLiteral("%1%2.ini").arg(QLatin1String(kind)).arg(line));
 }
 
-// What QSettings reads as `key` of `bytes` alone, in the file `file`.
-QVariant readAlone(const QString &file, const QByteArray &bytes, bool decoded, const QString &key)
+// What QSettings reads as `key` of `bytes` alone, in the file `file`; an
+// invalid value, and *why says why, where the file could not be written or
+// read.
+QVariant readAlone(
+    const QString &file, const QByteArray &bytes, bool decoded, const QString &key, SaveResult *why)
 {
-    // one that cannot be written goes with the folder
-    if (!saving::writeCopy(file, bytes).ok())
+    const SaveResult written = saving::writeCopy(file, bytes);
+    if (!written.ok()) {
+        *why = saving::copyNotRead(file, false, describeFailure(written));
         return QVariant();
+    }
     QVariant value;
     {
         QSettings s(file, QSettings::IniFormat);
-        readAsText(&s, decoded);
-        value = readWhole(s, key);
+        setTextCodec(&s, decoded);
+        value = valueAsSaved(s, key);
+        *why = settingsNotRead(s);
     }
     QFile::remove(file);
-    return value;
+    return why->ok() ? value : QVariant();
 }
 
 // Whether `line` may name a key whose last name is `name` (lower case):
@@ -95,8 +113,10 @@ bool mayName(const QByteArray &line, const QByteArray &name)
 }
 } // namespace
 
-QList<KeyLine> keyLines(const IniText &text, const QString &key, const QString &folder)
+QList<KeyLine> keyLines(
+    const IniText &text, const QString &key, const QString &folder, SaveResult *why)
 {
+    *why = SaveResult();
     const QByteArray name = key.section(QLatin1Char('/'), -1).toUtf8().toLower();
     const QList<QByteArray> lines = iniLines(text.bytes);
     QList<KeyLine> found;
@@ -109,18 +129,22 @@ QList<KeyLine> keyLines(const IniText &text, const QString &key, const QString &
         }
         if (!mayName(line, name))
             continue;
-        // a blank line between: a header ending in "\\" runs on into that
+        // a blank line between: a header ending in "\" runs on into that
         // alone, as into the next line of the file
         const QByteArray alone = (header < 0 ? QByteArray() : lines[header] + "\n\n") + line + '\n';
-        const QVariant value = readAlone(ownFile(folder, "line", i + 1), alone, text.decoded, key);
+        const QVariant value
+            = readAlone(ownFile(folder, "line", i + 1), alone, text.decoded, key, why);
+        if (!why->ok())
+            return {};
         if (value.isValid())
             found.append({ i + 1, value });
     }
     return found;
 }
 
-int lineReadIn(const IniText &text, int line, const QString &folder)
+int lineReadIn(const IniText &text, int line, const QString &folder, SaveResult *why)
 {
+    *why = SaveResult();
     // a key after it that QSettings reads only where that line ends where
     // it stands
     const QString probe = QStringLiteral("lineReadIn/probe");
@@ -128,8 +152,11 @@ int lineReadIn(const IniText &text, int line, const QString &folder)
     int first = line;
     while (first > 1 && !isGroupLine(lines[first - 2])) {
         const QByteArray before = lines[first - 2] + "\n[lineReadIn]\nprobe=1\n";
-        if (readAlone(ownFile(folder, "runs", first - 1), before, text.decoded, probe).toString()
-            == QLatin1String("1"))
+        const QVariant read
+            = readAlone(ownFile(folder, "runs", first - 1), before, text.decoded, probe, why);
+        if (!why->ok())
+            return 0;
+        if (read.toString() == QLatin1String("1"))
             break;
         --first;
     }

@@ -1,8 +1,20 @@
 #pragma once
 
-// What QSettings reads of an INI file line by line, asked of QSettings
-// itself: each line is read alone, from a small file of its own, so that
-// no second reading of the format stands beside Qt's.
+// What QSettings reads of an INI file, line by line. Three things are
+// decided here, as Qt's reader decides them:
+// - where a line ends: at LF, CR or CR LF (iniLines);
+// - which lines are group headers: "[" first after blanks, where Qt starts
+//   a group whatever follows (isGroupLine);
+// - which lines need not be asked about: one without "=" sets no key, and
+//   one without the key's last name in any letters and without a "%"
+//   escape before its first "=" cannot name it (keyLines).
+// The rest of what a line means (the group its header names, escapes,
+// quotes, letter case, its value) QSettings reads itself: each line left
+// is read alone under its group's header, from a small file of its own.
+// What a line sets depends on nothing more but whether the line before it
+// runs on into it, and that too is asked of QSettings (lineReadIn).
+
+#include "saveresult.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,19 +34,25 @@ struct IniText
 };
 IniText iniText(const QByteArray &fileBytes);
 
-// Has `s`, opened on a copy of an IniText's bytes, read them as the text
-// they are (`decoded` as the IniText says). Before anything is read of it.
-void readAsText(QSettings *s, bool decoded);
+// Sets the codec with which `s`, opened on a copy of an IniText's bytes, is
+// to parse them (`decoded` as the IniText says). Before any value is asked
+// of it: QSettings parses a group when it is first read.
+void setTextCodec(QSettings *s, bool decoded);
 
-// `key` as QSettings reads it of the whole file, as a save writes it. Its
-// value() alone looks for a key only in the group its name starts with,
-// not in [General], where a line "Group\key=" also sets it.
-QVariant readWhole(const QSettings &s, const QString &key);
+// `key` as a save reads it: every group of the file parsed first. value()
+// alone looks for a key only in the group its name starts with, not in
+// [General], where a line "Group\key=" also sets it.
+QVariant valueAsSaved(const QSettings &s, const QString &key);
+
+// Why QSettings could not read the file `s` was opened on: it could not
+// open it, or the file was gone (QSettings then reads no keys and says
+// nothing). Ok when it read it.
+SaveResult settingsNotRead(const QSettings &s);
 
 // The lines of `bytes` as QSettings ends them: at LF, CR or CR LF.
 QList<QByteArray> iniLines(const QByteArray &bytes);
 
-// A group's header: "[name]".
+// A group's header: "[" first, after blanks.
 bool isGroupLine(const QByteArray &line);
 
 // A line that QSettings reads as holding `key` where it stands alone
@@ -47,11 +65,14 @@ struct KeyLine
 
 // Every such line of `text`. Only lines that may name the key are read: a
 // "=" in them, and the key's last name in any letters, or a "%" before the
-// first "=". Each is read from a file of its own in
-// `folder`; one that cannot be written there is left out.
-QList<KeyLine> keyLines(const IniText &text, const QString &key, const QString &folder);
+// first "=". Each is read from a file of its own in `folder`. Where one
+// cannot be written or read there, nothing is known of the key: the list is
+// empty and *why says why.
+QList<KeyLine> keyLines(
+    const IniText &text, const QString &key, const QString &folder, SaveResult *why);
 
 // The line (from 1) that QSettings reads `line` as part of: the first of
 // those before it that each run on into the next (a "\" at the end, a
-// quote left open), else `line` itself. Asked line by line in `folder`.
-int lineReadIn(const IniText &text, int line, const QString &folder);
+// quote left open), else `line` itself. Asked line by line in `folder`; 0,
+// and *why says why, where one of those could not be asked.
+int lineReadIn(const IniText &text, int line, const QString &folder, SaveResult *why);

@@ -23,6 +23,8 @@
 
 namespace {
 
+std::function<void(CopyStep, const QString &)> copyHook;
+
 // Whether the INI file `copy` holds every key of `expected` with its value: a
 // write that the disk cut short loses the keys at its end. A file of its
 // own, as QSettings keeps what it wrote to a path in memory. *lost gets the
@@ -46,7 +48,7 @@ bool holdsAll(const QString &copy, const QSettings &expected, QStringList *lost)
 
 namespace saving {
 
-bool readWhole(const QString &file, QByteArray *bytes, SaveResult *why)
+bool readFileBytes(const QString &file, QByteArray *bytes, SaveResult *why)
 {
     QFile in(file);
     errno = 0;
@@ -60,6 +62,8 @@ bool readWhole(const QString &file, QByteArray *bytes, SaveResult *why)
 
 SaveResult writeCopy(const QString &file, const QByteArray &bytes)
 {
+    if (copyHook)
+        copyHook(CopyStep::BeforeWrite, file);
     QFile out(file);
     errno = 0;
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -72,6 +76,8 @@ SaveResult writeCopy(const QString &file, const QByteArray &bytes)
     out.close();
     if (out.error() != QFileDevice::NoError)
         return failure(file, bytes.size(), errno, out.errorString());
+    if (copyHook)
+        copyHook(CopyStep::Written, file);
     return SaveResult();
 }
 
@@ -188,8 +194,13 @@ Rewritten rewriteStaged(
     if (!r.why.ok())
         return r;
     QSettings s(r.file, QSettings::IniFormat);
-    const SettingValues values = choose(s, old);
-    for (const auto &v : values)
+    const Chosen chosen = choose(s, old);
+    if (!chosen.why.ok()) {
+        r.result = Rewrite::NotChosen;
+        r.why = chosen.why;
+        return r;
+    }
+    for (const auto &v : chosen.values)
         s.setValue(v.first, v.second);
     s.sync();
     QByteArray text;
@@ -205,7 +216,7 @@ Rewritten rewriteStaged(
     }
     SaveResult read;
     const QString check = r.folder->filePath(QStringLiteral("check.ini"));
-    if (s.status() != QSettings::NoError || !readWhole(r.file, &text, &read)
+    if (s.status() != QSettings::NoError || !readFileBytes(r.file, &text, &read)
         || !writeCopy(check, text).ok()) {
         fail(Rewrite::NotWritten);
         return r;
@@ -257,6 +268,11 @@ SaveResult stageAndReplace(const QString &iniFile, const QString &root,
 }
 } // namespace
 
+void setCopyHook(const std::function<void(CopyStep, const QString &)> &hook)
+{
+    copyHook = hook;
+}
+
 QString scratchFolder(const QSettings &stored)
 {
     return QFileInfo(stored.fileName()).absolutePath();
@@ -287,7 +303,7 @@ SaveResult updateSettings(const QString &iniFile, const SettingsChooser &choose,
     if (!why.ok())
         return why;
     QByteArray old;
-    if (info.exists() && !readWhole(iniFile, &old, &why))
+    if (info.exists() && !readFileBytes(iniFile, &old, &why))
         return why;
 
     const StagingRoot root(iniFile);

@@ -13,7 +13,7 @@
 
 namespace saving {
 
-bool readWhole(const QString &file, QByteArray *bytes, SaveResult *why);
+bool readFileBytes(const QString &file, QByteArray *bytes, SaveResult *why);
 
 // A copy that only a check reads: written whole, without waiting for the disk.
 SaveResult writeCopy(const QString &file, const QByteArray &bytes);
@@ -66,6 +66,7 @@ enum class Rewrite
     Whole,
     NotWhole, // written, and it does not read back whole
     NotWritten, // the disk took less than was written: nothing is judged
+    NotChosen, // the chooser could not pick its values: nothing was written
 };
 
 enum class Staged

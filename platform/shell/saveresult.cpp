@@ -30,6 +30,16 @@ bool nameTooLong(const QString &file)
 
 namespace saving {
 
+SaveResult copyNotRead(const QString &file, bool written, const QString &words)
+{
+    SaveResult r;
+    r.cause = SaveResult::NotRead;
+    r.detail = (written ? QCoreApplication::translate("SaveFile", "%1 could not be read: %2")
+                        : QCoreApplication::translate("SaveFile", "%1 could not be written: %2"))
+                   .arg(QDir::toNativeSeparators(file), words);
+    return r;
+}
+
 SaveResult failure(const QString &file, qint64 bytes, int err, const QString &said)
 {
     SaveResult r;
@@ -85,6 +95,7 @@ QString describeFailure(const SaveResult &result)
         return QCoreApplication::translate(
             "SaveFile", "%1 is not a folder of this program: remove it to go on")
             .arg(QDir::toNativeSeparators(result.detail));
+    case SaveResult::NotRead:
     case SaveResult::Other:
         break;
     }

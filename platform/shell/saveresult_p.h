@@ -11,4 +11,8 @@ namespace saving {
 // state; `said` gives the words where there is no code.
 SaveResult failure(const QString &file, qint64 bytes, int err, const QString &said);
 
+// NotRead: `file`, a copy read to choose what to write, could not be
+// written, or was `written` and could not be read, for the reason `words`.
+SaveResult copyNotRead(const QString &file, bool written, const QString &words);
+
 } // namespace saving

@@ -74,15 +74,20 @@ Rewrite tried(const QString &root, const QByteArray &bytes, const SettingsChoose
 }
 
 // `judge`, where given, is told what QSettings reads of the copy, before
-// the trial's key is set: *judged gets its line.
+// the trial's key is set: *judged gets its line. Where the judge could not
+// read what it needs, nothing is tried (NotChosen) and *notJudged says why.
 Rewrite trySave(const QString &root, const QByteArray &bytes,
-    const SettingsJudge &judge = SettingsJudge(), int *judged = nullptr)
+    const SettingsJudge &judge = SettingsJudge(), int *judged = nullptr,
+    SaveResult *notJudged = nullptr)
 {
     // a key of its own, as a save sets its keys: QSettings writes the whole
     // file anew
-    const auto trialKey = [&judge, judged](const QSettings &read, const QByteArray &old) {
-        if (judge)
-            *judged = judge(read, old);
+    const auto trialKey = [&](const QSettings &read, const QByteArray &old) -> Chosen {
+        if (judge) {
+            *judged = judge(read, old, notJudged);
+            if (!notJudged->ok())
+                return *notJudged;
+        }
         return SettingValues { { QStringLiteral("Trial/written"), 1 } };
     };
     return tried(root, bytes, trialKey, bytes);
@@ -178,11 +183,13 @@ SaveResult notWholeAt(const QList<QByteArray> &lines, int line)
 }
 
 // Judged by a save tried beside the file, with the lock held, and then by
-// `judge` on what that save read of it.
-SaveResult judgedBySave(const QString &root, const QByteArray &bytes, const SettingsJudge &judge)
+// `judge` on what that save read of it. Where the judge could not read
+// what it needs, *notJudged says why, and the file is taken as found.
+SaveResult judgedBySave(
+    const QString &root, const QByteArray &bytes, const SettingsJudge &judge, SaveResult *notJudged)
 {
     int judged = 0;
-    const Rewrite t = trySave(root, bytes, judge, &judged);
+    const Rewrite t = trySave(root, bytes, judge, &judged, notJudged);
     if (t == Rewrite::NotWhole) {
         const QList<QByteArray> lines = iniLines(bytes);
         return notWholeAt(lines, firstLineNotWhole(root, lines));
@@ -227,16 +234,23 @@ Rewritten writeRenewed(const QString &root, const QByteArray &old, const Setting
     SettingValues kept;
     {
         QSettings read(oldCopy, QSettings::IniFormat);
-        readAsText(&read, text.decoded);
+        setTextCodec(&read, text.decoded);
         const QStringList keys = read.allKeys();
+        // a copy not read would renew it as the serial alone
+        failed.why = settingsNotRead(read);
+        if (!failed.why.ok())
+            return failed;
         for (const QString &key : keys) {
             // "=1" reads as a key named after its group, of no value
             const QVariant value = read.value(key);
             if (!key.isEmpty() && value.isValid())
                 kept.append({ key, value });
         }
-        const SettingValues picked = renew ? renew(read, old) : SettingValues();
-        for (const auto &v : picked) {
+        const Chosen picked = renew ? renew(read, old) : Chosen();
+        failed.why = picked.why;
+        if (!failed.why.ok())
+            return failed;
+        for (const auto &v : picked.values) {
             const auto it = findKey(&kept, v.first);
             if (it == kept.end())
                 kept.append(v);
@@ -331,7 +345,7 @@ SettingsCheck checkSettings(
         check.found.cause = SaveResult::IsFolder;
     } else if (!info.exists()) {
         return check;
-    } else if (!readWhole(iniFile, &old, &check.found)) {
+    } else if (!readFileBytes(iniFile, &old, &check.found)) {
         check.found.cause = SaveResult::Other; // its words say why it could not be read
         return check;
     } else {
@@ -353,7 +367,7 @@ SettingsCheck checkSettings(
         return check;
     }
     if (check.found.ok())
-        check.found = judgedBySave(root.path, old, judge);
+        check.found = judgedBySave(root.path, old, judge, &check.notJudged);
     if (!check.found.ok())
         check.asideWhy = replaceSetAside(iniFile, root.path, old, folder, renew, &check.setAside);
     return check;

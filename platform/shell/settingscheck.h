@@ -21,14 +21,19 @@ struct SettingsCheck
     // none could be put there.
     QString setAside;
     SaveResult asideWhy; // why it could not be set aside or replaced
+    // Why the judge could not read it (a scratch file not written or not
+    // read): it was not judged, and nothing was set aside or written.
+    SaveResult notJudged;
 
     // Set aside, and a whole new file put in its place.
     bool replaced() const { return !setAside.isEmpty() && asideWhy.ok(); }
 };
 
 // The first line (from 1) of a file that reads back whole where QSettings
-// does not read what was written, as the caller knows its keys; 0 for none.
-using SettingsJudge = std::function<int(const QSettings &read, const QByteArray &bytes)>;
+// does not read what was written, as the caller knows its keys; 0 for none,
+// and 0 with *why set where the judge could not read what it needs.
+using SettingsJudge
+    = std::function<int(const QSettings &read, const QByteArray &bytes, SaveResult *why)>;
 
 // Judges the INI file where it lives, by a save tried beside it and then by
 // `judge`, and sets one that does not read back whole aside: the old bytes

@@ -5,6 +5,7 @@
 
 #include "dialogs.h"
 #include "process.h"
+#include "savefile.h"
 #include "workfolder.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QSettings>
 #include <QSpinBox>
@@ -60,6 +62,26 @@ inline void writeConfig(const QVariantMap &keys)
     QSettings s(settingsFile(), QSettings::IniFormat);
     for (auto it = keys.begin(); it != keys.end(); ++it)
         s.setValue(it.key(), it.value());
+}
+
+// Refuses the first copy that a check reads (see setCopyHook) whose name
+// starts with `name`, as a virus scanner or a full disk would: `how` is
+// "write" (a folder at its name before it is written), "read" (a folder in
+// its place once it is written) or "gone" (removed once it is written).
+// *refused gets its path. Until setCopyHook({}).
+inline void refuseCopy(const QString &name, const QString &how, QString *refused)
+{
+    refused->clear();
+    setCopyHook([=](CopyStep step, const QString &file) {
+        if (!refused->isEmpty() || !QFileInfo(file).fileName().startsWith(name)
+            || (step == CopyStep::BeforeWrite) != (how == "write"))
+            return;
+        *refused = file;
+        if (how != "write")
+            QFile::remove(file);
+        if (how != "gone")
+            QDir().mkdir(file);
+    });
 }
 
 // A file's bytes as they stand (no line ends dropped), or nothing.

@@ -166,6 +166,7 @@ private slots:
     {
         cutter.reset();
         setTakeOverHook({});
+        setCopyHook({});
         Recorder::uninstall();
         dialogs::setFileHook({});
         QVERIFY(SimHost::instance().errors().isEmpty());
@@ -278,102 +279,141 @@ private slots:
     }
 
     // A label is drawn only under a number config.ini holds: one that cannot
-    // be stored draws nothing at all.
+    // be read or stored draws nothing at all. The serial stands as a line
+    // "PluginMW\qrCodeStr=" under [General], where only a reading of every
+    // group finds it: the box, the look before the mark and the take read it.
     void serialFaults_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("said");
-        QTest::addColumn<int>("drawn"); // 0 nothing, 1 marks alone, 2 marks and label
+        QTest::addColumn<int>("lockAge"); // seconds, where the fault makes a lock; < 0 ahead
+        QTest::addColumn<QString>("said"); // %copy% for the refused copy's path
+        // -1 the host not even opened, 0 nothing drawn, 1 marks alone, 2 marks
+        // and label
+        QTest::addColumn<int>("drawn");
+        QTest::addColumn<bool>("waits"); // the pointer shows a wait for the lock
+        QTest::addColumn<bool>("lockLeft"); // the lock stands after the mark
         const QString ini = QDir::toNativeSeparators(settingsFile());
         const QString notSaved = "Could not save the QR serial number to " + ini + ": ";
+        const QString notRead = "Could not read the QR serial number in " + ini + ": %copy%";
         const QString locked = notSaved + "the file is locked by another program.";
+        const QString notLock = " is not a lock file: remove it to go on.";
+        // another copy counted to the top since this one started
         QTest::newRow("at its maximum: no marks")
-            << "maximum"
-            << "The QR serial number has reached 99999999 and cannot count further." << 0;
-        QTest::newRow("store fails") << "folder" << notSaved + "a folder has its name." << 0;
+            << "maximum" << 0
+            << "The QR serial number has reached 99999999 and cannot count further." << -1 << false
+            << false;
+        QTest::newRow("store fails")
+            << "folder" << 0 << notSaved + "a folder has its name." << 0 << false << false;
         QTest::newRow("a folder in the lock's place")
-            << "stuck"
-            << notSaved + QDir::toNativeSeparators(settingsFile() + ".lock")
-                + " is not a lock file: remove it to go on."
-            << 0;
+            << "stuck" << 0
+            << notSaved + QDir::toNativeSeparators(settingsFile() + ".lock") + notLock << 0 << false
+            << true;
         // left as it is: a link Qt judged old would have been removed
         QTest::newRow("a link in the lock's place")
-            << "link"
-            << notSaved + QDir::toNativeSeparators(settingsFile() + ".lock")
-                + " is not a lock file: remove it to go on."
-            << 0;
+            << "link" << 3600
+            << notSaved + QDir::toNativeSeparators(settingsFile() + ".lock") + notLock << 0 << false
+            << true;
         QTest::newRow("a folder in the .rmlock's place")
-            << "stuck rmlock"
-            << notSaved + QDir::toNativeSeparators(settingsFile() + ".lock.rmlock")
-                + " is not a lock file: remove it to go on."
-            << 0;
+            << "stuck rmlock" << 0
+            << notSaved + QDir::toNativeSeparators(settingsFile() + ".lock.rmlock") + notLock << 0
+            << false << false;
         QTest::newRow("a link in the .rmlock's place")
-            << "link rmlock"
-            << notSaved + QDir::toNativeSeparators(settingsFile() + ".lock.rmlock")
-                + " is not a lock file: remove it to go on."
-            << 0;
+            << "link rmlock" << 3600
+            << notSaved + QDir::toNativeSeparators(settingsFile() + ".lock.rmlock") + notLock << 0
+            << false << false;
         // the files of the folder it points to stay
         const QString notOurs = notSaved + QDir::toNativeSeparators(settingsFile() + ".saving")
             + " is not a folder of this program: remove it to go on.";
-        QTest::newRow("a link to a folder at config.ini.saving") << "saving link" << notOurs << 0;
-        QTest::newRow("a file at config.ini.saving") << "saving file" << notOurs << 0;
-        QTest::newRow("settings lock held by another program") << "held" << locked << 0;
+        QTest::newRow("a link to a folder at config.ini.saving")
+            << "saving link" << 0 << notOurs << 0 << false << false;
+        QTest::newRow("a file at config.ini.saving")
+            << "saving file" << 0 << notOurs << 0 << false << false;
+        QTest::newRow("settings lock held by another program")
+            << "held" << 11 << locked << 0 << true << true;
         // stopped before it wrote its process id: the native lock tells it
-        QTest::newRow("lock of a live program, empty and 11 s old") << "held empty" << locked << 0;
+        QTest::newRow("lock of a live program, empty and 11 s old")
+            << "held empty" << 11 << locked << 0 << true << true;
 #ifdef Q_OS_UNIX
         // as a holder on a network folder's other machine holds it
         QTest::newRow("lock held by a record lock alone, empty and 11 s old")
-            << "held record" << locked << 0;
+            << "held record" << 11 << locked << 0 << true << true;
 #endif
         // the last resort: its holder runs, but could not remove it
-        QTest::newRow("lock of a live program, 11 minutes old") << "held 660"
-                                                                << "" << 2;
+        QTest::newRow("lock of a live program, 11 minutes old")
+            << "held" << 660 << "" << 2 << false << false;
         // looked at before the wait, so that the hold stays short: a job of
         // ours filed meanwhile carries a number stored under the lock
-        QTest::newRow("a job filed while it waits, not counted") << "filed"
-                                                                 << "" << 2;
+        QTest::newRow("a job filed while it waits, not counted")
+            << "filed" << 11 << "" << 2 << true << false;
         // a copy killed while it made the lock, before the lock named it
-        QTest::newRow("lock naming nobody, just made") << "nobody 0" << locked << 0;
+        QTest::newRow("lock naming nobody, just made")
+            << "nobody" << 0 << locked << 0 << true << true;
         // its age is read against nothing: not judged
         QTest::newRow("lock naming nobody, just made, its guard gone before its time is read")
-            << "nobody 0 guard gone" << locked << 0;
+            << "nobody, guard gone" << 0 << locked << 0 << true << true;
         QTest::newRow("lock naming nobody, 11 s old, made anew before it is judged")
-            << "nobody 11 anew judged" << locked << 0;
+            << "nobody, made anew before judged" << 11 << locked << 0 << true << true;
         // copies killed while they judged it, one within the other
         QTest::newRow("lock naming nobody, 11 s old, three guards left 11 s old")
-            << "nobody 11 guards"
-            << "" << 2;
-        QTest::newRow("lock naming nobody, 11 s old") << "nobody 11"
-                                                      << "" << 2;
+            << "nobody, guards" << 11 << "" << 2 << false << false;
+        QTest::newRow("lock naming nobody, 11 s old")
+            << "nobody" << 11 << "" << 2 << false << false;
+        // an age in either direction: its clock was an hour ahead
+        QTest::newRow("lock naming nobody, dated an hour ahead")
+            << "nobody" << -3600 << "" << 2 << false << false;
         // another copy's new lock at its name between the test and the removal
         QTest::newRow("lock naming nobody, 11 s old, made anew before its removal")
-            << "nobody 11 anew" << locked << 0;
-        QTest::newRow("lock of a process that is gone") << "gone"
-                                                        << "" << 2;
+            << "nobody, made anew before removal" << 11 << locked << 0 << true << true;
+        QTest::newRow("lock of a process that is gone")
+            << "gone" << 11 << "" << 2 << false << false;
         // a copy killed while it removed such a lock
-        QTest::newRow("lock of a process that is gone, an empty .rmlock 11 s old") << "gone rmlock"
-                                                                                   << "" << 2;
-        QTest::newRow("disk full") << "full" << notSaved + "File too large." << 0;
+        QTest::newRow("lock of a process that is gone, an empty .rmlock 11 s old")
+            << "gone rmlock" << 11 << "" << 2 << false << false;
+        QTest::newRow("disk full")
+            << "full" << 0 << notSaved + "File too large." << 0 << false << false;
         QTest::newRow("config.ini read-only")
-            << "read-only" << notSaved + "the file or its folder is read-only." << 0;
+            << "read-only" << 0 << notSaved + "the file or its folder is read-only." << 0 << false
+            << false;
+        // a serial line is read from a copy of its own, which a full disk or
+        // a virus scanner may refuse: the floor it holds is not known
+        QTest::newRow("a serial line's copy not written")
+            << "copy write" << 0 << notRead + " could not be written: a folder has its name." << 0
+            << false << false;
+        QTest::newRow("a serial line's copy not read")
+            << "copy read" << 0 << notRead + " could not be read: file to open is a directory." << 0
+            << false << false;
+        QTest::newRow("a serial line's copy gone before it is read")
+            << "copy gone" << 0 << notRead + " could not be read: No such file or directory." << 0
+            << false << false;
         // the sheet could not be scanned: marks drawn, no label layer
         QTest::newRow("label picture not written")
-            << "picture"
+            << "picture" << 0
             << "The marks were drawn without the QR label: its picture "
                 + QDir::toNativeSeparators(workFolder() + "ABDOPQR.png")
                 + " could not be written: a folder has its name."
-            << 1;
+            << 1 << false << false;
     }
     void serialFaults()
     {
         QFETCH(QString, fault);
+        QFETCH(int, lockAge);
         QFETCH(QString, said);
         QFETCH(int, drawn);
-        const bool atMaximum = fault == "maximum";
+        QFETCH(bool, waits);
+        QFETCH(bool, lockLeft);
+        const int stored = 10000009;
         // large enough to hold the label picture's size, small enough that
         // QSaveFile holds it in its buffer until the commit
-        writeConfig({ { "PluginMW/qrCodeStr", atMaximum ? 99999999 : 10000000 },
-            { "PluginMW/useQRCode", true }, { "Notes/pad", QString(12000, 'x') } });
+        writeConfig({ { "PluginMW/qrCodeStr", stored }, { "PluginMW/useQRCode", true },
+            { "Notes/pad", QString(12000, 'x') } });
+        {
+            QByteArray text = fileBytes(settingsFile()).toLatin1();
+            const QByteArray line = "qrCodeStr=" + QByteArray::number(stored) + '\n';
+            QVERIFY(text.contains(line));
+            text = "PluginMW\\" + line + text.replace(line, "");
+            QFile ini(settingsFile());
+            QVERIFY(ini.open(QIODevice::WriteOnly) && ini.write(text) == text.size());
+        }
         { // the host calls of the link alone
             SimHost::instance().createDocument();
             CdrOperate(progId).setLayerNames("EN");
@@ -382,11 +422,16 @@ private slots:
         SimHost::instance().reset();
         SimHost::instance().createDocument();
         PluginMW w;
+        QCOMPARE(serial(w), stored);
+        if (fault == "maximum") {
+            QByteArray text = fileBytes(settingsFile()).toLatin1();
+            text.replace("qrCodeStr=10000009", "qrCodeStr=99999999");
+            QFile ini(settingsFile());
+            QVERIFY(ini.open(QIODevice::WriteOnly) && ini.write(text) == text.size());
+        }
         const QString before = fileBytes(settingsFile());
         const QString lock = settingsFile() + ".lock";
         QProcess holder; // another program that holds the lock, or held it
-        const bool stillHeld = fault == "held" || fault == "held empty" || fault == "held record";
-        const auto lockedBy = [&](int age) { lockOfLiveProgram(&holder, lock, age); };
         TestMount readOnly;
         if (fault == "folder") {
             QFile::remove(settingsFile());
@@ -394,24 +439,23 @@ private slots:
         }
         if (fault == "stuck")
             QDir().mkpath(lock + "/held"); // cannot be removed
-        if (fault == "link") { // to a file an hour old
-            dateBack(workFolder() + "old.txt", 3600);
-            QVERIFY(QFile::link(workFolder() + "old.txt", lock));
+        if (fault.startsWith("link")) { // to a file an hour old
+            dateBack(workFolder() + "old.txt", lockAge);
+            QVERIFY(
+                QFile::link(workFolder() + "old.txt", fault == "link" ? lock : lock + ".rmlock"));
         }
         if (fault == "held empty" || fault == "held record") { // a copy of the program
             holder.start(LOCKHOLDER_PATH,
-                QStringList { lock, "11" }
+                QStringList { lock, QString::number(lockAge) }
                     + (fault == "held record" ? QStringList { "record" } : QStringList()));
             QVERIFY(holder.waitForReadyRead(10000));
             QCOMPARE(holder.readAllStandardOutput(), QByteArray("held\n"));
             QCOMPARE(QFileInfo(lock).size(), 0);
-        } else if (fault.startsWith("held")) {
-            lockedBy(fault == "held" ? 11 : fault.mid(5).toInt());
         }
+        if (fault == "held" || fault == "filed" || fault.startsWith("gone"))
+            lockOfLiveProgram(&holder, lock, lockAge);
         if (fault == "stuck rmlock")
             QDir().mkpath(lock + ".rmlock/held");
-        if (fault == "link rmlock")
-            QVERIFY(QFile::link(workFolder() + "old.txt", lock + ".rmlock"));
         const QString elsewhere = QDir::tempPath() + "/kept-elsewhere";
         if (fault == "saving link") {
             QVERIFY(QDir().mkpath(elsewhere + "/inside"));
@@ -425,7 +469,6 @@ private slots:
         }
         std::thread filer; // files a job while the mark waits, then lets go
         if (fault == "filed") {
-            lockedBy(11);
             QVERIFY(QDir().mkpath(qrJobsFolder()));
             filer = std::thread([&lock] {
                 std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -441,9 +484,8 @@ private slots:
                 QSKIP("needs a read-only bind mount (Linux, as root)");
         }
         if (fault.startsWith("nobody"))
-            dateBack(lock, fault.section(' ', 1, 1).toInt());
-        const bool anew = fault.contains("anew");
-        if (anew) {
+            dateBack(lock, lockAge);
+        if (fault.contains("made anew")) {
             // another copy's new lock at its name, before it is judged or
             // between the native-lock test and the removal
             const TakeOverStep at
@@ -458,25 +500,32 @@ private slots:
                     QFile::encodeName(lock).constData());
             });
         }
-        if (fault == "nobody 11 guards") {
-            for (const QString &guard : { ".rmlock", ".rmlock.rmlock", ".rmlock.rmlock.rmlock" })
-                dateBack(lock + guard, 11);
+        if (fault.endsWith("guards")) {
+            for (const char *guard : { ".rmlock", ".rmlock.rmlock", ".rmlock.rmlock.rmlock" })
+                dateBack(lock + guard, lockAge);
         }
-        if (fault == "nobody 0 guard gone") {
+        if (fault.endsWith("guard gone")) {
             setTakeOverHook([&lock, once = true](TakeOverStep step) mutable {
                 if (step == TakeOverStep::GuardTaken && std::exchange(once, false))
                     QFile::remove(lock + ".rmlock");
             });
         }
         if (fault.startsWith("gone")) {
-            lockedBy(11);
             holder.kill();
             QVERIFY(holder.waitForFinished());
         }
         if (fault == "gone rmlock")
-            dateBack(lock + ".rmlock", 11);
+            dateBack(lock + ".rmlock", lockAge);
+        QString refused;
+        if (fault.startsWith("copy"))
+            refuseCopy("line", fault.section(' ', 1), &refused);
         if (fault == "picture")
             QDir().mkpath(workFolder() + "ABDOPQR.png/held");
+        // what stands where a lock or the staging folder goes is left as it is
+        const bool lockLink = QFileInfo(lock).isSymLink();
+        const bool guardLink = QFileInfo(lock + ".rmlock").isSymLink();
+        const QFileInfo saving(settingsFile() + ".saving");
+        const bool savingTheirs = saving.isSymLink() || saving.isFile();
         // the pointer as each wait for a lock began and ended
         QList<int> pointer;
         const LockWaitHook showWait = lockWaitHook();
@@ -490,57 +539,61 @@ private slots:
             click(w, "genMark");
         }
         setLockWaitHook(showWait);
+        setCopyHook({});
         if (filer.joinable())
             filer.join();
         QVERIFY(!QGuiApplication::overrideCursor());
-        if (stillHeld || fault.startsWith("nobody 0") || anew || fault == "filed")
+        // a lock taken over is let go as any other; what is no lock stays
+        QCOMPARE(QFileInfo::exists(lock), lockLeft);
+        if (waits)
             QCOMPARE(pointer, (QList<int> { Qt::WaitCursor, -1 }));
         else
             QVERIFY(pointer.isEmpty() || pointer == (QList<int> { Qt::WaitCursor, -1 }));
-        QCOMPARE(QFileInfo(lock).isSymLink(), fault == "link");
-        QCOMPARE(QFileInfo(lock + ".rmlock").isSymLink(), fault == "link rmlock");
-        if (fault == "link")
+        QCOMPARE(QFileInfo(lock).isSymLink(), lockLink);
+        QCOMPARE(QFileInfo(lock + ".rmlock").isSymLink(), guardLink);
+        if (lockLink)
             QFile::remove(lock);
         QFile::remove(lock + ".rmlock");
         QDir(lock).removeRecursively(); // the folder that stuck it
         QDir(lock + ".rmlock").removeRecursively();
-        if (fault == "saving link") {
-            QCOMPARE(fileBytes(elsewhere + "/inside/notes.txt"), QString("mine"));
-            QVERIFY(QFileInfo(settingsFile() + ".saving").isSymLink());
-            QFile::remove(settingsFile() + ".saving");
+        if (savingTheirs) {
+            QCOMPARE(saving.isSymLink() ? fileBytes(elsewhere + "/inside/notes.txt")
+                                        : fileBytes(saving.filePath()),
+                QString("mine"));
+            QCOMPARE(QFileInfo(saving.filePath()).isSymLink(), saving.isSymLink());
+            QFile::remove(saving.filePath());
             QDir(elsewhere).removeRecursively();
         }
-        if (fault == "saving file")
-            QCOMPARE(fileBytes(settingsFile() + ".saving"), QString("mine"));
         QVERIFY(!QFileInfo::exists(lock + ".rmlock"));
         QVERIFY(!QFileInfo::exists(lock + ".rmlock.rmlock"));
         QFile::remove(lock + ".rmlock.rmlock.rmlock"); // judged by nothing, and harmless
         QCOMPARE(rec.messages.size(), said.isEmpty() ? 0 : 1);
         if (!said.isEmpty())
-            QCOMPARE(rec.messages[0].text, said);
-        const int label = atMaximum ? 99999999 : drawn ? 10000001 : 10000000;
+            QCOMPARE(rec.messages[0].text,
+                QString(said).replace("%copy%", QDir::toNativeSeparators(refused)));
+        const int label = drawn > 0 ? stored + 1 : stored;
         QCOMPARE(serial(w), label);
-        if (drawn == 0)
-            QCOMPARE(hostLog(), atMaximum ? QStringList() : linkOnly);
-        if (fault != "folder" && fault != "picture" && drawn == 0)
+        if (drawn <= 0)
+            QCOMPARE(hostLog(), drawn < 0 ? QStringList() : linkOnly);
+        if (drawn <= 0 && QFileInfo(settingsFile()).isFile())
             QCOMPARE(fileBytes(settingsFile()), before);
-        if (drawn)
+        if (drawn > 0)
             QCOMPARE(
                 QSettings(settingsFile(), QSettings::IniFormat).value("PluginMW/qrCodeStr").toInt(),
                 label);
         simhost::Document *doc = SimHost::instance().activeDocument();
         QVERIFY(doc);
-        QCOMPARE(bool(doc->layer("QR Code:10000001")), drawn == 2);
-        // a lock taken over is let go as any other
-        QCOMPARE(QFileInfo::exists(lock), stillHeld || fault.startsWith("nobody 0") || anew);
-        // once its holder has ended, the next mark draws the next number
-        if (stillHeld) {
+        const QString layer = "QR Code:" + QString::number(stored + 1);
+        QCOMPARE(bool(doc->layer(layer)), drawn == 2);
+        // once its holder has ended, or the copy is let be, the next mark
+        // reads config.ini again and draws the next number
+        if ((lockLeft && holder.state() == QProcess::Running) || !refused.isEmpty()) {
             holder.kill();
-            QVERIFY(holder.waitForFinished());
+            QVERIFY(!holder.isOpen() || holder.waitForFinished());
             click(w, "genMark");
             QCOMPARE(rec.messages.size(), 1);
-            QCOMPARE(serial(w), 10000001);
-            QVERIFY(doc->layer("QR Code:10000001"));
+            QCOMPARE(serial(w), stored + 1);
+            QVERIFY(doc->layer(layer));
         }
         QFile::remove(lock);
     }
@@ -549,11 +602,22 @@ private slots:
     // many copies count on one work folder: "QR Jobs/" holds 10000001-10000003.
     void serialFromDisk_data()
     {
-        QTest::addColumn<QString>("config");
+        QTest::addColumn<QByteArray>("text"); // config.ini as found
+        // as `text` stands, as an editor saves it in UTF-16 ("UTF-16LE",
+        // "UTF-16BE": CR LF, a byte-order mark), or a "folder" or nothing
+        // ("gone") in its place
+        QTest::addColumn<QString>("form");
+        // what else stands in the way at the start: "no room" for a save,
+        // "temp read-only", "copy <name> <how>" (see refuseCopy)
+        QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("copies");
         QTest::addColumn<bool>("firstClosesLast");
-        QTest::addColumn<QString>("told"); // at the start
+        QTest::addColumn<bool>("eachFiles"); // else the last copy alone files its job
+        QTest::addColumn<QString>("told"); // at the start; %copy% for the refused copy
+        QTest::addColumn<int>("shown"); // the serial box after the start
         QTest::addColumn<int>("first"); // the first label drawn
+        // what config.ini holds after the start and still at the end
+        QTest::addColumn<QVariantMap>("kept");
         const QString read = "The settings file " + QDir::toNativeSeparators(settingsFile());
         // a UTF-16 line as shown: a NUL before or after each character
         const auto nul = [](const QString &text, bool before) {
@@ -567,124 +631,241 @@ private slots:
                 + ". The settings that could be read are used. It was set "
                   "aside as ";
         };
-        QTest::newRow("stored below the filed jobs") << "10000002" << 1 << false << "" << 10000004;
-        QTest::newRow("config.ini gone") << "gone" << 1 << false << "" << 10000004;
-        QTest::newRow("serial text") << "abc" << 1 << false
-                                     << read
-                + " holds no number for PluginMW/qrCodeStr; those settings keep the form's own "
-                  "values." << 10000004;
-        QTest::newRow("serial negative") << "-5" << 1 << false << "" << 10000004;
-        QTest::newRow("config.ini a folder") << "folder" << 1 << false
-                                             << read
-                + " could not be read: a folder has its name. The form's own settings are used. "
-                  "It was set aside as " << 10000004;
+        const QString notChecked = read + " could not be checked: %copy% could not be ";
+        const QString noNumber = read
+            + " holds no number for PluginMW/qrCodeStr; those settings keep the form's own values.";
+        // [PluginMW] as a save writes it, with the serial's lines given
+        const auto group = [](const QByteArray &serial, const QByteArray &afterTopRev = {}) {
+            return "[PluginMW]\n" + serial + "topRev=12\n" + afterTopRev
+                + "useCDRVersion=CorelDraw.Application.24\n";
+        };
+        const QByteArray stored2 = group("qrCodeStr=10000002\n");
+        const QByteArray joined = group("lastFolder=C:\\Jobs\\\nqrCodeStr=10000009\n");
+        const QByteArray several = "PluginMW\\qrCodeStr=10000005\n"
+            + group("qrCodeStr=10000011\n", "qrCodeStr=10000002\n");
+        const QByteArray byHand = "# kept by hand\n";
+        const QVariantMap none;
+        const QVariantMap topRev = { { "PluginMW/topRev", 12.0 } };
+        QTest::newRow("stored below the filed jobs")
+            << stored2 << ""
+            << "" << 1 << false << true << "" << 10000002 << 10000004 << topRev;
+        QTest::newRow("config.ini gone")
+            << QByteArray() << "gone"
+            << "" << 1 << false << true << "" << 10000000 << 10000004 << none;
+        QTest::newRow("serial text")
+            << group("qrCodeStr=abc\n") << ""
+            << "" << 1 << false << true << noNumber << 10000000 << 10000004 << topRev;
+        QTest::newRow("serial negative")
+            << group("qrCodeStr=-5\n") << ""
+            << "" << 1 << false << true << "" << 10000000 << 10000004 << topRev;
+        const QString folderTold = read
+            + " could not be read: a folder has its name. The form's own settings are used. It "
+              "was set aside as ";
+        QTest::newRow("config.ini a folder")
+            << QByteArray() << "folder"
+            << "" << 1 << false << true << folderTold << 10000000 << 10000004 << none;
         QTest::newRow("binary bytes")
-            << "junk" << 1 << false
-            << lineNotWhole("1, \"" + QString("\\x9c").repeated(14) + "...\"") << 10000004;
+            << QByteArray(4096, '\x9c') + QByteArray(9, '\x01') << ""
+            << "" << 1 << false << true
+            << lineNotWhole("1, \"" + QString("\\x9c").repeated(14) + "...\"") << 10000000
+            << 10000004 << none;
         QTest::newRow("trailing NULs")
-            << "nuls" << 1 << false
-            << lineNotWhole("5, \"" + QString("\\u0000").repeated(9) + "...\"") << 10000004;
+            << stored2 + QByteArray(512, '\0') << ""
+            << "" << 1 << false << true
+            << lineNotWhole("5, \"" + QString("\\u0000").repeated(9) + "...\"") << 10000002
+            << 10000004 << topRev;
         // QSettings parses such a line only when it reads the section
         QTest::newRow("a line of no key")
-            << "note" << 1 << false << lineNotWhole("5, \"# kept by hand\"") << 10000004;
+            << stored2 + byHand << ""
+            << "" << 1 << false << true << lineNotWhole("5, \"# kept by hand\"") << 10000002
+            << 10000004 << topRev;
         // judged beside it: the temporary folder is not used
         QTest::newRow("a line of no key, the temporary folder read-only")
-            << "temp note" << 1 << false << lineNotWhole("5, \"# kept by hand\"") << 10000004;
+            << stored2 + byHand << ""
+            << "temp read-only" << 1 << false << true << lineNotWhole("5, \"# kept by hand\"")
+            << 10000002 << 10000004 << topRev;
         // the send window reads its group first, and QSettings keeps that parse
         QTest::newRow("a line of no key, last in [SendMW]")
-            << "send note" << 1 << false << lineNotWhole("8, \"# kept by hand\"") << 10000004;
+            << stored2 + "\n[SendMW]\nknifeOffset=0.7\n" + byHand << ""
+            << "" << 1 << false << true << lineNotWhole("8, \"# kept by hand\"") << 10000002
+            << 10000004 << QVariantMap { { "SendMW/knifeOffset", 0.7 } };
         // the serial, 10000009, counts in what an editor saved, line ends CR LF
         QTest::newRow("UTF-8 with a byte-order mark")
-            << "bom" << 1 << false << lineNotWhole("1, \"\\ufeff[PluginMW]\"") << 10000010;
+            << "\xEF\xBB\xBF" + group("qrCodeStr=10000009\n").replace("\n", "\r\n") << ""
+            << "" << 1 << false << true << lineNotWhole("1, \"\\ufeff[PluginMW]\"") << 10000009
+            << 10000010 << topRev;
+        const QByteArray edited = "[PluginMW]\nnote=Zo\xC3\xAB\nqrCodeStr=10000009\ntopRev=12\n"
+                                  "useCDRVersion=CorelDraw.Application.24\n\n"
+                                  "[SendMW]\nknifeOffset=0.7\nknifeOffsetChk=true\n";
+        const QVariantMap editedKept
+            = { { "PluginMW/topRev", 12.0 }, { "PluginMW/note", "Zo\u00eb" },
+                  { "SendMW/knifeOffset", 0.7 }, { "SendMW/knifeOffsetChk", true } };
         QTest::newRow("UTF-16 LE")
-            << "utf16le" << 1 << false
-            << lineNotWhole("1, \"\\xff\\xfe" + nul("[PluginMW]", false) + "\"") << 10000010;
+            << edited << "UTF-16LE"
+            << "" << 1 << false << true
+            << lineNotWhole("1, \"\\xff\\xfe" + nul("[PluginMW]", false) + "\"") << 10000009
+            << 10000010 << editedKept;
         QTest::newRow("UTF-16 BE")
-            << "utf16be" << 1 << false
-            << lineNotWhole("1, \"\\xfe\\xff" + nul("[PluginMW", true) + "\\x00...\"") << 10000010;
+            << edited << "UTF-16BE"
+            << "" << 1 << false << true
+            << lineNotWhole("1, \"\\xfe\\xff" + nul("[PluginMW", true) + "\\x00...\"") << 10000009
+            << 10000010 << editedKept;
         // the digits of a damaged serial line still count: 10000009 is stored
         QTest::newRow("serial with a letter after its digits")
-            << "10000009x" << 1 << false << lineNotWhole("2, \"qrCodeStr=10000009x\"") << 10000010;
+            << group("qrCodeStr=10000009x\n") << ""
+            << "" << 1 << false << true << lineNotWhole("2, \"qrCodeStr=10000009x\"") << 10000009
+            << 10000010 << topRev;
         // QSettings reads it as part of the path's value, and a save would
-        // rewrite both
-        // the save tried first: it names the line that stops every save
+        // rewrite both; the save tried first names the line that stops
+        // every save
         QTest::newRow("serial line joined to a path, and a line of no key")
-            << "joined note" << 1 << false << lineNotWhole("6, \"# kept by hand\"") << 10000010;
+            << joined + byHand << ""
+            << "" << 1 << false << true << lineNotWhole("6, \"# kept by hand\"") << 10000009
+            << 10000010 << topRev;
         // a trial that could not be written judges nothing
-        QTest::newRow("serial with a letter after its digits, no room for a trial") << "limited"
-                                                                                    << 1 << false
-                                                                                    << read
-                + " holds no number for PluginMW/qrCodeStr; those settings keep the form's own "
-                  "values." << 10000010;
+        QTest::newRow("serial with a letter after its digits, no room for a trial")
+            << "[Notes]\npad=" + QByteArray(300, 'x') + "\n\n" + group("qrCodeStr=10000009x\n")
+            << ""
+            << "no room" << 1 << false << true << noNumber << 10000000 << 10000010 << topRev;
         QTest::newRow("serial line joined to a path ending in \\")
-            << "joined" << 1 << false << lineNotWhole("2, \"lastFolder=C:\\Jobs\\\"") << 10000010;
+            << joined << ""
+            << "" << 1 << false << true << lineNotWhole("2, \"lastFolder=C:\\Jobs\\\"") << 10000009
+            << 10000010 << topRev;
         // QSettings reads the last in [PluginMW]: 10000002
         QTest::newRow("several serial lines, the highest between")
-            << "several" << 1 << false << lineNotWhole("1, \"PluginMW\\qrCodeStr=10000005\"")
-            << 10000012;
+            << several << ""
+            << "" << 1 << false << true << lineNotWhole("1, \"PluginMW\\qrCodeStr=10000005\"")
+            << 10000011 << 10000012 << topRev;
         // another group's key of that name, and a comment, count nothing
         QTest::newRow("qrCodeStr=99999999 in [Notes] and a comment")
-            << "notes" << 1 << false << "" << 10000004;
+            << group("; qrCodeStr=99999998\nqrCodeStr=10000002\n") + "[Notes]\nqrCodeStr=99999999\n"
+            << ""
+            << "" << 1 << false << true << "" << 10000002 << 10000004
+            << QVariantMap { { "Notes/qrCodeStr", "99999999" } };
         // each line as QSettings itself reads it: [General] in any case, a
         // quoted or signed number, escaped names, lines ended by CR alone,
         // "/" in a key
         QTest::newRow("[general] after [PluginMW]")
-            << "general" << 1 << false << lineNotWhole("6, \"PluginMW\\qrCodeStr=10000009\"")
-            << 10000010;
+            << stored2 + "[general]\nPluginMW\\qrCodeStr=10000009\n"
+            << ""
+            << "" << 1 << false << true << lineNotWhole("6, \"PluginMW\\qrCodeStr=10000009\"")
+            << 10000009 << 10000010 << topRev;
         QTest::newRow("[GENERAL] after [PluginMW]")
-            << "GENERAL" << 1 << false << lineNotWhole("6, \"PluginMW\\qrCodeStr=10000009\"")
-            << 10000010;
+            << stored2 + "[GENERAL]\nPluginMW\\qrCodeStr=10000009\n"
+            << ""
+            << "" << 1 << false << true << lineNotWhole("6, \"PluginMW\\qrCodeStr=10000009\"")
+            << 10000009 << 10000010 << topRev;
         QTest::newRow("a quoted serial before another")
-            << "quoted" << 1 << false << lineNotWhole("2, \"qrCodeStr=\"10000009\"\"") << 10000010;
+            << group("qrCodeStr=\"10000009\"\nqrCodeStr=10000002\n") << ""
+            << "" << 1 << false << true << lineNotWhole("2, \"qrCodeStr=\"10000009\"\"") << 10000009
+            << 10000010 << topRev;
         QTest::newRow("a signed serial before another")
-            << "plus" << 1 << false << lineNotWhole("2, \"qrCodeStr=+10000009\"") << 10000010;
+            << group("qrCodeStr=+10000009\nqrCodeStr=10000002\n") << ""
+            << "" << 1 << false << true << lineNotWhole("2, \"qrCodeStr=+10000009\"") << 10000009
+            << 10000010 << topRev;
         QTest::newRow("group and key names escaped")
-            << "escaped" << 1 << false << lineNotWhole("2, \"qr%43odeStr=10000009\"") << 10000010;
+            << "[Plugin%4DW]\nqr%43odeStr=10000009\n" + stored2 << ""
+            << "" << 1 << false << true << lineNotWhole("2, \"qr%43odeStr=10000009\"") << 10000009
+            << 10000010 << topRev;
         QTest::newRow("lines ended by CR alone")
-            << "cr" << 1 << false << lineNotWhole("2, \"qrCodeStr=10000009\"") << 10000010;
+            << group("qrCodeStr=10000009\nqrCodeStr=10000002\n").replace('\n', '\r') << ""
+            << "" << 1 << false << true << lineNotWhole("2, \"qrCodeStr=10000009\"") << 10000009
+            << 10000010 << topRev;
         QTest::newRow("PluginMW/qrCodeStr before any group")
-            << "slash" << 1 << false << lineNotWhole("1, \"PluginMW/qrCodeStr=10000011\"")
-            << 10000012;
+            << "PluginMW/qrCodeStr=10000011\n" + group("qrCodeStr=10000009\n") << ""
+            << "" << 1 << false << true << lineNotWhole("1, \"PluginMW/qrCodeStr=10000011\"")
+            << 10000011 << 10000012 << topRev;
         // read as the serial once every group is read, as a save reads them
         QTest::newRow("the serial before any group alone")
-            << "general only" << 1 << false << "" << 10000010;
+            << "PluginMW\\qrCodeStr=10000009\n" + group("") << ""
+            << "" << 1 << false << true << "" << 10000009 << 10000010 << topRev;
         // the group's header runs on into the line after it, not further
         QTest::newRow("a group header ending in \\")
-            << "header runs on" << 1 << false << lineNotWhole("3, \"qrCodeStr=10000050\"")
-            << 10000051;
+            << QByteArray("[PluginMW]\\\nx=1\nqrCodeStr=10000050\nqrCodeStr=10000002\ntopRev=12\n"
+                          "useCDRVersion=CorelDraw.Application.24\n")
+            << ""
+            << "" << 1 << false << true << lineNotWhole("3, \"qrCodeStr=10000050\"") << 10000050
+            << 10000051 << topRev;
+        // a number QSettings reads of the whole file counts, also where no
+        // line alone holds it
+        QTest::newRow("the serial before any group, split by a \\ at its line's end")
+            << "PluginMW\\qrCodeStr=1000\\\n0009\n" + group("") << ""
+            << "" << 1 << false << true << lineNotWhole("1, \"PluginMW\\qrCodeStr=1000\\\"")
+            << 10000009 << 10000010 << topRev;
         // a comment runs on into nothing, whatever it ends in
         QTest::newRow("a comment ending in \\ before the serial")
-            << "comment" << 1 << false << "" << 10000010;
+            << group("; C:\\Jobs\\\nqrCodeStr=10000009\n") << ""
+            << "" << 1 << false << true << "" << 10000009 << 10000010 << topRev;
+        const QByteArray lowerGroup
+            = group("qrCodeStr=10000009\n") + "[pluginmw]\nqrCodeStr=10000011\n";
 #ifdef Q_OS_WIN
         QTest::newRow("a group's name in other letters")
-            << "lower group" << 1 << false << lineNotWhole("2, \"qrCodeStr=10000009\"") << 10000012;
+            << lowerGroup << ""
+            << "" << 1 << false << true << lineNotWhole("2, \"qrCodeStr=10000009\"") << 10000011
+            << 10000012 << topRev;
 #else
         QTest::newRow("a group's name in other letters")
-            << "lower group" << 1 << false << "" << 10000010;
+            << lowerGroup << ""
+            << "" << 1 << false << true << "" << 10000009 << 10000010 << topRev;
 #endif
         // QSettings would read the mark as part of the key's name
         QTest::newRow("UTF-8 with a byte-order mark before a serial line")
-            << "bom general" << 1 << false
-            << lineNotWhole("1, \"\\ufeffPluginMW\\qrCodeStr=10000011\"") << 10000012;
+            << "\xEF\xBB\xBFPluginMW\\qrCodeStr=10000011\n" + group("qrCodeStr=10000009\n") << ""
+            << "" << 1 << false << true
+            << lineNotWhole("1, \"\\ufeffPluginMW\\qrCodeStr=10000011\"") << 10000011 << 10000012
+            << topRev;
+        // the file cut after the digits, as a crash leaves it
         QTest::newRow("NULs right after the serial's digits")
-            << "serial nuls" << 1 << false
+            << "[PluginMW]\nqrCodeStr=10000009" + QByteArray(512, '\0') << ""
+            << "" << 1 << false << true
             << lineNotWhole("2, \"qrCodeStr=10000009" + QString("\\u0000").repeated(6) + "...\"")
-            << 10000010;
+            << 10000009 << 10000010 << none;
+        // A line that could not be read at the start judges nothing: it is
+        // told, nothing is set aside, and the mark reads every line again.
+        QTest::newRow("several serial lines, a line's copy not written at the start")
+            << several << ""
+            << "copy line write" << 1 << false << true
+            << notChecked
+                + "written: a folder has its name. Nothing in it was changed; it is "
+                  "checked again at the next start."
+            << 10000002 << 10000012 << topRev;
+        QTest::newRow("a quoted serial above a lower one, a line's copy not read at the start")
+            << group("qrCodeStr=\"10000020\"\nqrCodeStr=10000009\n") << ""
+            << "copy line read" << 1 << false << true
+            << notChecked
+                + "read: file to open is a directory. Nothing in it was changed; it is "
+                  "checked again at the next start."
+            << 10000009 << 10000021 << topRev;
+        QTest::newRow("serial line joined to a path, where it is read in not asked at the start")
+            << joined << ""
+            << "copy runs gone" << 1 << false << true
+            << notChecked
+                + "read: No such file or directory. Nothing in it was changed; it is "
+                  "checked again at the next start."
+            << 10000000 << 10000010 << topRev;
         QTest::newRow("two copies, the second closes last")
-            << "10000002" << 2 << false << "" << 10000004;
+            << stored2 << ""
+            << "" << 2 << false << true << "" << 10000002 << 10000004 << topRev;
         QTest::newRow("two copies, the first closes last")
-            << "10000002" << 2 << true << "" << 10000004;
+            << stored2 << ""
+            << "" << 2 << true << true << "" << 10000002 << 10000004 << topRev;
         // only config.ini tells the second copy of the first one's number
         QTest::newRow("two copies, both mark before filing")
-            << "unfiled" << 2 << false << "" << 10000004;
+            << stored2 << ""
+            << "" << 2 << false << false << "" << 10000002 << 10000004 << topRev;
     }
     void serialFromDisk()
     {
-        QFETCH(QString, config);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, form);
+        QFETCH(QString, fault);
         QFETCH(int, copies);
         QFETCH(bool, firstClosesLast);
+        QFETCH(bool, eachFiles);
         QFETCH(QString, told);
+        QFETCH(int, shown);
         QFETCH(int, first);
+        QFETCH(QVariantMap, kept);
         QMap<QString, QString> filed;
         for (int n = 10000001; n <= 10000003; ++n) {
             const QString job = qrJobsFolder() + QString::number(n) + ".plt";
@@ -693,170 +874,89 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write("MD0,0,1,1,5;PU;") == 15);
             filed[job] = "MD0,0,1,1,5;PU;";
         }
-        const QStringList holds9
-            = { "serial nuls", "joined", "bom", "utf16le", "utf16be", "several", "notes", "general",
-                  "GENERAL", "quoted", "plus", "escaped", "cr", "slash", "comment", "lower group",
-                  "bom general", "joined note", "general only", "header runs on" };
-        const QVariant stored = config == "gone" ? QVariant()
-            : config == "unfiled"                ? QVariant("10000002")
-            : config == "limited"                ? QVariant("10000009x")
-            : holds9.contains(config)            ? QVariant(10000009)
-                                                 : QVariant(config);
-        writeConfig({ { "PluginMW/qrCodeStr", stored }, { "PluginMW/topRev", 12.0 } });
         QFile ini(settingsFile());
-        // lines written by hand or by an editor: replaced, put before and after
-        struct Edit
-        {
-            QByteArray line, by, before, after;
-        };
-        const QByteArray serial9 = "qrCodeStr=10000009\n";
-        const QMap<QString, Edit> edits = {
-            { "joined", { "qrCodeStr=", "lastFolder=C:\\Jobs\\\nqrCodeStr=" } },
-            { "joined note", { "qrCodeStr=", "lastFolder=C:\\Jobs\\\nqrCodeStr=" } },
-            { "several",
-                { "qrCodeStr=10000009\ntopRev=12\n",
-                    "qrCodeStr=10000011\ntopRev=12\nqrCodeStr=10000002\n",
-                    "PluginMW\\qrCodeStr=10000005\n" } },
-            { "notes",
-                { serial9, "; qrCodeStr=99999998\nqrCodeStr=10000002\n", "",
-                    "[Notes]\nqrCodeStr=99999999\n" } },
-            { "general",
-                { serial9, "qrCodeStr=10000002\n", "",
-                    "[general]\nPluginMW\\qrCodeStr=10000009\n" } },
-            { "GENERAL",
-                { serial9, "qrCodeStr=10000002\n", "",
-                    "[GENERAL]\nPluginMW\\qrCodeStr=10000009\n" } },
-            { "quoted", { serial9, "qrCodeStr=\"10000009\"\nqrCodeStr=10000002\n" } },
-            { "plus", { serial9, "qrCodeStr=+10000009\nqrCodeStr=10000002\n" } },
-            { "escaped",
-                { serial9, "qrCodeStr=10000002\n", "[Plugin%4DW]\nqr%43odeStr=10000009\n" } },
-            { "cr", { serial9, "qrCodeStr=10000009\nqrCodeStr=10000002\n" } },
-            { "slash", { serial9, serial9, "PluginMW/qrCodeStr=10000011\n" } },
-            { "comment", { serial9, "; C:\\Jobs\\\n" + serial9 } },
-            { "general only", { serial9, "", "PluginMW\\qrCodeStr=10000009\n" } },
-            { "header runs on",
-                { "[PluginMW]\n" + serial9,
-                    "[PluginMW]\\\nx=1\nqrCodeStr=10000050\nqrCodeStr=10000002\n" } },
-            { "lower group", { serial9, serial9, "", "[pluginmw]\nqrCodeStr=10000011\n" } },
-            { "bom general", { serial9, serial9, "\xEF\xBB\xBFPluginMW\\qrCodeStr=10000011\n" } },
-        };
-        if (config.startsWith("utf16"))
-            writeConfig({ { "SendMW/knifeOffset", 0.7 }, { "SendMW/knifeOffsetChk", true },
-                { "PluginMW/note", "Zo\u00eb" } });
-        if (config == "limited") // larger than a lock file, which has room
-            writeConfig({ { "Notes/pad", QString(300, 'x') } });
-        if (edits.contains(config) || config.startsWith("utf16")) {
-            QByteArray text = fileBytes(settingsFile()).toLatin1();
-            const Edit edit = edits.value(config);
-            QVERIFY(text.contains(edit.line));
-            text.replace(edit.line, edit.by);
-            text = edit.before + text + edit.after;
-            if (config == "cr")
-                text.replace('\n', '\r');
-            if (config.startsWith("utf16")) {
-                // as an editor shows the name, and saves it
-                const QString crlf = QString::fromLatin1(text)
-                                         .replace("\n", "\r\n")
-                                         .replace("Zo\\xeb", "Zo\u00eb");
-                // with its byte-order mark
-                text = QTextCodec::codecForName(config == "utf16le" ? "UTF-16LE" : "UTF-16BE")
-                           ->fromUnicode(crlf);
-                QVERIFY(text.startsWith(config == "utf16le" ? "\xFF\xFE" : "\xFE\xFF"));
-            }
-            QVERIFY(ini.open(QIODevice::WriteOnly) && ini.write(text) == text.size());
-        }
-        if (config == "serial nuls") { // the file cut after the digits, as a crash leaves it
-            QByteArray text = fileBytes(settingsFile()).toLatin1();
-            text.truncate(text.indexOf("qrCodeStr=10000009") + 18);
-            QVERIFY(ini.open(QIODevice::WriteOnly)
-                && ini.write(text + QByteArray(512, '\0')) == text.size() + 512);
-        }
-        ini.close();
-        if (config == "send note")
-            writeConfig({ { "SendMW/knifeOffset", 0.7 } });
-        if (config == "gone" || config == "folder")
-            QVERIFY(ini.remove());
-        if (config == "folder")
+        QVERIFY(ini.remove());
+        if (form == "folder")
             QVERIFY(QDir().mkpath(settingsFile() + "/held"));
-        QVERIFY(config != "junk"
-            || (ini.open(QIODevice::WriteOnly)
-                && ini.write(QByteArray(4096, '\x9c') + QByteArray(9, '\x01')) > 0));
-        QVERIFY(config != "nuls"
-            || (ini.open(QIODevice::Append) && ini.write(QByteArray(512, '\0')) == 512));
-        QVERIFY(!config.endsWith("note")
-            || (ini.open(QIODevice::Append) && ini.write("# kept by hand\n") > 0));
-        if (config == "bom") {
-            const QByteArray text = fileBytes(settingsFile()).toLatin1().replace("\n", "\r\n");
-            QVERIFY(ini.open(QIODevice::WriteOnly) && ini.write("\xEF\xBB\xBF" + text) > 3);
+        if (form.startsWith("UTF-16")) {
+            // as an editor saves it, with its byte-order mark
+            text = QTextCodec::codecForName(form.toLatin1())
+                       ->fromUnicode(QString::fromUtf8(text).replace("\n", "\r\n"));
+            QVERIFY(text.startsWith(form == "UTF-16LE" ? "\xFF\xFE" : "\xFE\xFF"));
         }
+        if (form != "folder" && form != "gone")
+            QVERIFY(ini.open(QIODevice::WriteOnly) && ini.write(text) == text.size());
         ini.close();
         const QString found = fileBytes(settingsFile());
         sheet(frame, true);
         const QByteArray tmpdir = qgetenv("TMPDIR");
         TestMount readOnlyTemp;
-        if (config == "temp note") {
+        if (fault == "temp read-only") {
             QVERIFY(QDir().mkpath(workFolder() + "temp"));
             readOnlyTemp = TestMount::readOnly(workFolder() + "temp");
             if (!readOnlyTemp.mounted())
                 QSKIP("needs a read-only bind mount (Linux, as root)");
             qputenv("TMPDIR", QFile::encodeName(workFolder() + "temp"));
         }
+        QString refused;
+        if (fault.startsWith("copy"))
+            refuseCopy(fault.section(' ', 1, 1), fault.section(' ', 2), &refused);
         // gone with the row, however it ends
         std::vector<std::unique_ptr<PluginMW>> w;
         // room for a copy of it, not for a save
-        FileSizeLimit limit(config == "limited" ? QFileInfo(settingsFile()).size() + 4 : 1 << 30);
+        FileSizeLimit limit(fault == "no room" ? QFileInfo(settingsFile()).size() + 4 : 1 << 30);
         for (int i = 0; i < copies; ++i) {
             w.push_back(std::make_unique<PluginMW>());
             set(w[i].get(), { { "useCDRVersion", 10 }, { "useQRCode", true } });
         }
         limit.lift();
+        setCopyHook({});
         if (tmpdir.isNull())
             qunsetenv("TMPDIR");
         else
             qputenv("TMPDIR", tmpdir);
+        QCOMPARE(serial(*w[0]), shown);
+        told.replace("%copy%", QDir::toNativeSeparators(refused));
         QCOMPARE(rec.messages.size(), told.isEmpty() ? 0 : 1);
-        if (!told.isEmpty()) {
+        if (!told.isEmpty())
             QVERIFY2(rec.messages[0].text.startsWith(told), qPrintable(rec.messages[0].text));
-            const QStringList aside
-                = QDir(workFolder()).entryList({ "config.ini.unreadable-*" }, QDir::AllEntries);
-            QCOMPARE(aside.size(), told.endsWith("set aside as ") ? 1 : 0);
+        const QStringList aside
+            = QDir(workFolder()).entryList({ "config.ini.unreadable-*" }, QDir::AllEntries);
+        QCOMPARE(aside.size(), told.endsWith("set aside as ") ? 1 : 0);
+        if (aside.isEmpty()) { // left as it stands
+            QCOMPARE(fileBytes(settingsFile()), found);
+        } else {
             // what was written there is kept as it was
-            if (aside.size() == 1 && config != "folder")
+            if (QFileInfo(workFolder() + aside[0]).isFile())
                 QCOMPARE(fileBytes(workFolder() + aside[0]), found);
-            // what could be read is used: an editor's UTF-16 read as its text
-            if (config == "nuls" || config.startsWith("utf16"))
-                QCOMPARE(child<QDoubleSpinBox>(w[0].get(), "topRev")->value(), 12.0);
-            // the new one holds both windows' groups at once
-            if (told.endsWith("set aside as ")) {
-                const QSettings renewed(settingsFile(), QSettings::IniFormat);
-                QCOMPARE(renewed.value("PluginMW/topRev").toDouble(),
-                    child<QDoubleSpinBox>(w[0].get(), "topRev")->value());
-                QVERIFY(renewed.contains("SendMW/conSend"));
-                if (config == "send note" || config.startsWith("utf16"))
-                    QCOMPARE(renewed.value("SendMW/knifeOffset").toDouble(), 0.7);
-                // no key made of bytes read otherwise than they were written
-                for (const QString &key : renewed.allKeys())
-                    QVERIFY2(
-                        key.startsWith("PluginMW/") || key.startsWith("SendMW/"), qPrintable(key));
-                if (config.startsWith("utf16")) {
-                    QCOMPARE(renewed.value("PluginMW/note").toString(), QString("Zo\u00eb"));
-                    // the send window's field follows its box read anew
-                    QWidget *send = topLevel("SendMW");
-                    QVERIFY(send && child<QDoubleSpinBox>(send, "knifeOffset")->isEnabled());
-                }
-                // the set-aside kept the number its line still told
-                if (first > 10000004) {
-                    QCOMPARE(renewed.value("PluginMW/qrCodeStr").toInt(), first - 1);
-                    QVERIFY(!rec.messages[0].text.mid(told.size()).contains(serialKey()));
-                }
-            }
+            // the new one holds both windows' groups at once, the serial shown
+            // and no key made of bytes read otherwise than they were written
+            const QSettings renewed(settingsFile(), QSettings::IniFormat);
+            QCOMPARE(renewed.value("PluginMW/topRev").toDouble(),
+                child<QDoubleSpinBox>(w[0].get(), "topRev")->value());
+            QVERIFY(renewed.contains("SendMW/conSend"));
+            QCOMPARE(renewed.value("PluginMW/qrCodeStr").toInt(), shown);
+            for (const QString &key : renewed.allKeys())
+                QVERIFY2(key.startsWith("PluginMW/") || key.startsWith("SendMW/"), qPrintable(key));
+            QVERIFY(!rec.messages[0].text.mid(told.size()).contains(serialKey()));
+        }
+        const auto holdsKept = [&kept] {
+            const QSettings s(settingsFile(), QSettings::IniFormat);
+            for (auto it = kept.begin(); it != kept.end(); ++it)
+                QVERIFY2(s.value(it.key()) == it.value(), qPrintable(it.key()));
+        };
+        holdsKept();
+        // the send window's field follows its box, read anew
+        if (kept.contains("SendMW/knifeOffsetChk")) {
+            QWidget *send = topLevel("SendMW");
+            QVERIFY(send && child<QDoubleSpinBox>(send, "knifeOffset")->isEnabled());
         }
         QList<int> labels;
         for (const auto &copy : w) {
             click(*copy, "genMark");
             labels << serial(*copy);
             // the host's one document carries the last label only
-            if (config != "unfiled" || copy == w.back())
+            if (eachFiles || copy == w.back())
                 click(*copy, "saveFile");
         }
         if (firstClosesLast)
@@ -872,14 +972,13 @@ private slots:
         for (auto it = filed.begin(); it != filed.end(); ++it)
             QCOMPARE(fileBytes(it.key()), it.value());
         for (int label : labels)
-            QVERIFY((config == "unfiled" && label != labels.last())
+            QVERIFY((!eachFiles && label != labels.last())
                 || fileBytes(qrJobsFolder() + QString::number(label) + ".plt")
                        .startsWith("MD0,0,"));
         QVERIFY(QFileInfo(settingsFile()).isFile());
         const QSettings saved(settingsFile(), QSettings::IniFormat);
         QCOMPARE(saved.value("PluginMW/qrCodeStr").toInt(), labels.last());
-        if (config == "notes") // another group's keys are left as they are
-            QCOMPARE(saved.value("Notes/qrCodeStr").toString(), QString("99999999"));
+        holdsKept();
     }
 
     // A lock's age is told by the file system's clock, whichever way this

@@ -44,7 +44,11 @@ private slots:
         rec = Recorder();
         rec.install();
     }
-    void cleanup() { Recorder::uninstall(); }
+    void cleanup()
+    {
+        setCopyHook({});
+        Recorder::uninstall();
+    }
 
     void startUp()
     {
@@ -367,6 +371,12 @@ private slots:
             << "ySegPieces" << QVariant(0) << "ySegPieces" << QVariant(2);
         QTest::newRow("segment length")
             << "ySegLength" << QVariant(700.0) << "ySegLength" << QVariant(700.0);
+        // a line "PluginMW\key=" under [General] sets the key too: shown as
+        // a save will write it
+        QTest::newRow("margin under [General]")
+            << "\\topRev" << QVariant(12.5) << "topRev" << QVariant(12.5);
+        QTest::newRow("serial under [General]")
+            << "\\qrCodeStr" << QVariant(35000001) << "qrCodeStr" << QVariant(35000001);
     }
 
     void storedValues()
@@ -375,7 +385,14 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(QString, widget);
         QFETCH(QVariant, shown);
-        writeConfig({ { "PluginMW/" + key, stored } });
+        if (key.startsWith('\\')) {
+            QDir().mkpath(workFolder());
+            QFile ini(settingsFile());
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(("PluginMW" + key + '=' + stored.toString() + "\n[PluginMW]\n").toLatin1());
+        } else {
+            writeConfig({ { "PluginMW/" + key, stored } });
+        }
         PluginMW w;
         QWidget *c = child<QWidget>(&w, widget.toLatin1().constData());
         QVariant actual;
@@ -778,12 +795,20 @@ private slots:
         QTest::newRow("disk full midway through the new file")
             << "cut"
             << "what was written did not read back whole";
+        // its other settings, and the serial its lines hold, would drop out
+        // of the new file
+        QTest::newRow("the old file's copy not read")
+            << "copy old read"
+            << "%copy% could not be read: file to open is a directory";
+        QTest::newRow("a serial line's copy not written")
+            << "copy line write"
+            << "%copy% could not be written: a folder has its name";
     }
     void setAsideRefused()
     {
         QFETCH(QString, fault);
         QFETCH(QString, cause);
-        writeConfig({ { "PluginMW/topRev", 12.0 } });
+        writeConfig({ { "PluginMW/topRev", 12.0 }, { "PluginMW/qrCodeStr", 10000009 } });
         QFile ini(settingsFile());
         // QSettings writes each of these bytes back as four
         const QByteArray grows = QByteArray("\xc3\xa9").repeated(1000);
@@ -803,6 +828,9 @@ private slots:
         if (fault == "mode")
             QVERIFY(giveFile(settingsFile(), nobody)
                 && ini.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QString refused;
+        if (fault.startsWith("copy"))
+            refuseCopy(fault.section(' ', 1, 1), fault.section(' ', 2), &refused);
         {
             FileSizeLimit limit(fault == "full" ? 256 : fault == "cut" ? 4096 : 1 << 30);
             if (!limit.works())
@@ -812,9 +840,12 @@ private slots:
                 QSKIP("needs root (Linux)");
             PluginMW w;
             limit.lift();
+            setCopyHook({});
             QCOMPARE(child<QDoubleSpinBox>(&w, "topRev")->value(), 12.0);
+            QCOMPARE(child<QSpinBox>(&w, "qrCodeStr")->value(), 10000009);
         }
         readOnly.release();
+        cause.replace("%copy%", QDir::toNativeSeparators(refused));
         QCOMPARE(rec.messages.size(), 1);
         QVERIFY2(rec.messages[0].text.endsWith(" It could not be set aside: " + cause + "."),
             qPrintable(rec.messages[0].text));
