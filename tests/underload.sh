@@ -17,6 +17,10 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
+usage() {
+    sed -n '4,6p' "$0" >&2
+    exit 2
+}
 build=build runs=20 atOnce=$(nproc) busy=0
 while getopts "b:n:j:l:" opt; do
     case $opt in
@@ -24,11 +28,12 @@ while getopts "b:n:j:l:" opt; do
     n) runs=$OPTARG ;;
     j) atOnce=$OPTARG ;;
     l) busy=$OPTARG ;;
-    *) sed -n '4,6p' "$0" >&2; exit 2 ;;
+    *) usage ;;
     esac
 done
 shift $((OPTIND - 1))
-[ $# -gt 0 ] || { sed -n '4,6p' "$0" >&2; exit 2; }
+[ $# -gt 0 ] || usage
+[[ $runs =~ ^[1-9][0-9]*$ && $atOnce =~ ^[1-9][0-9]*$ && $busy =~ ^[0-9]+$ ]] || usage
 build=$(cd "$build" && pwd) || exit 2
 
 suites=()
@@ -41,14 +46,21 @@ for s in "$@"; do
     fi
 done
 
+# readable by all: a suite may run a step as another user (nobody)
 logs=$(mktemp -d "${TMPDIR:-/tmp}/underload-XXXXXX")
-loops=()
-stopLoops() {
-    [ ${#loops[@]} -gt 0 ] && kill "${loops[@]}" 2>/dev/null
+chmod 755 "$logs"
+# Each run and busy loop in a process group of its own, so that an
+# interrupt ends them with their children (background jobs of a script
+# ignore SIGINT, so they get SIGTERM).
+set -m
+loops=() pids=()
+stopAll() {
+    local p
+    for p in "${loops[@]}" "${pids[@]}"; do kill -TERM -- "-$p" 2>/dev/null; done
     wait 2>/dev/null
 }
-trap stopLoops EXIT
-trap 'exit 130' INT TERM
+trap stopAll EXIT
+trap 'echo "interrupted; the runs so far are in $logs" >&2; exit 130' INT TERM
 for ((i = 0; i < busy; ++i)); do
     (while :; do :; done) &
     loops+=($!)
@@ -67,7 +79,7 @@ runOnce() {
             VEMO_PUBLIC_DOCUMENTS="$home/docs" QT_QPA_PLATFORM=offscreen \
             ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
             LSAN_OPTIONS="suppressions=$root/.ci/lsan.supp:print_suppressions=0" \
-            timeout 900 "$binary") >"$home.log" 2>&1
+            timeout --foreground 900 "$binary") >"$home.log" 2>&1
     local status=$?
     if [ $status -eq 0 ] && ! grep -qE '^(==[0-9]+==ERROR: |SUMMARY: (Address|Leak|UndefinedBehavior)Sanitizer)|runtime error: ' "$home.log"; then
         rm -rf "$home" "$home.log"
@@ -83,7 +95,6 @@ for name in "${suites[@]}"; do
     binary=$(find "$build/tests" -type f -name "$name" -perm -u+x | head -1)
     [ -n "$binary" ] || { echo "$name: not built in $build" >&2; exit 2; }
     failed=0 started=0
-    pids=()
     while [ $started -lt "$runs" ] || [ ${#pids[@]} -gt 0 ]; do
         while [ $started -lt "$runs" ] && [ ${#pids[@]} -lt "$atOnce" ]; do
             runOnce "$binary" $started &

@@ -139,6 +139,10 @@ QVariant FormSetting::value() const
 
 void loadForm(const QSettings &s, const QList<FormSetting> &table)
 {
+    // every group read, as a save reads them: a "Group\key=" line under
+    // [General] is shown as the next save writes it, not lost to the form's
+    // own value
+    s.allKeys();
     for (const FormSetting &setting : table)
         setting.load(s);
 }

@@ -56,7 +56,7 @@ struct FormSetting
     Kept kept;
 };
 
-// Every setting of the table, in its order.
+// Every setting of the table, in its order, as a save reads the file.
 void loadForm(const QSettings &s, const QList<FormSetting> &table);
 // The table's keys with the widgets' values, in its order.
 SettingValues formValues(const QList<FormSetting> &table);

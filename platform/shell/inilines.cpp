@@ -2,14 +2,10 @@
 
 #include "savefile_p.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 #include <QTextCodec>
-
-#include <cerrno>
 
 IniText iniText(const QByteArray &fileBytes)
 {
@@ -31,21 +27,6 @@ QVariant valueAsSaved(const QSettings &s, const QString &key)
 {
     s.allKeys();
     return s.value(key);
-}
-
-SaveResult settingsNotRead(const QSettings &s)
-{
-    const QString file = s.fileName();
-    if (s.status() != QSettings::AccessError && QFileInfo::exists(file))
-        return SaveResult();
-    // QSettings keeps the system's words to itself: opened again for them
-    QFile in(file);
-    errno = 0;
-    const bool opens = in.open(QIODevice::ReadOnly);
-    const QString words = opens ? QCoreApplication::translate("SaveFile", "unknown error")
-        : errno                 ? qt_error_string(errno)
-                                : in.errorString();
-    return saving::copyNotRead(file, true, words);
 }
 
 QList<QByteArray> iniLines(const QByteArray &bytes)
@@ -93,7 +74,7 @@ QVariant readAlone(
         QSettings s(file, QSettings::IniFormat);
         setTextCodec(&s, decoded);
         value = valueAsSaved(s, key);
-        *why = settingsNotRead(s);
+        *why = saving::settingsNotRead(s);
     }
     QFile::remove(file);
     return why->ok() ? value : QVariant();

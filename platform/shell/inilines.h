@@ -44,11 +44,6 @@ void setTextCodec(QSettings *s, bool decoded);
 // [General], where a line "Group\key=" also sets it.
 QVariant valueAsSaved(const QSettings &s, const QString &key);
 
-// Why QSettings could not read the file `s` was opened on: it could not
-// open it, or the file was gone (QSettings then reads no keys and says
-// nothing). Ok when it read it.
-SaveResult settingsNotRead(const QSettings &s);
-
 // The lines of `bytes` as QSettings ends them: at LF, CR or CR LF.
 QList<QByteArray> iniLines(const QByteArray &bytes);
 

@@ -25,6 +25,12 @@ namespace {
 
 std::function<void(CopyStep, const QString &)> copyHook;
 
+void tellCopyHook(CopyStep step, const QString &file)
+{
+    if (copyHook)
+        copyHook(step, file);
+}
+
 // Whether the INI file `copy` holds every key of `expected` with its value: a
 // write that the disk cut short loses the keys at its end. A file of its
 // own, as QSettings keeps what it wrote to a path in memory. *lost gets the
@@ -62,8 +68,7 @@ bool readFileBytes(const QString &file, QByteArray *bytes, SaveResult *why)
 
 SaveResult writeCopy(const QString &file, const QByteArray &bytes)
 {
-    if (copyHook)
-        copyHook(CopyStep::BeforeWrite, file);
+    tellCopyHook(CopyStep::BeforeWrite, file);
     QFile out(file);
     errno = 0;
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -76,9 +81,23 @@ SaveResult writeCopy(const QString &file, const QByteArray &bytes)
     out.close();
     if (out.error() != QFileDevice::NoError)
         return failure(file, bytes.size(), errno, out.errorString());
-    if (copyHook)
-        copyHook(CopyStep::Written, file);
+    tellCopyHook(CopyStep::Written, file);
     return SaveResult();
+}
+
+SaveResult settingsNotRead(const QSettings &s)
+{
+    const QString file = s.fileName();
+    if (s.status() != QSettings::AccessError && QFileInfo::exists(file))
+        return SaveResult();
+    // QSettings keeps the system's words to itself: opened again for them
+    QFile in(file);
+    errno = 0;
+    const bool opens = in.open(QIODevice::ReadOnly);
+    const QString words = opens ? QCoreApplication::translate("SaveFile", "unknown error")
+        : errno                 ? qt_error_string(errno)
+                                : in.errorString();
+    return copyNotRead(file, true, words);
 }
 
 SaveResult refuseReadOnly(const QString &file)
@@ -190,11 +209,22 @@ Rewritten rewriteStaged(
     if (!r.folder)
         return r;
     r.file = r.folder->filePath(QStringLiteral("staged.ini"));
-    r.why = staged == Staged::Trial ? writeCopy(r.file, old) : saveWholeFile(r.file, old);
+    if (staged == Staged::Trial) {
+        r.why = writeCopy(r.file, old);
+    } else {
+        tellCopyHook(CopyStep::BeforeWrite, r.file);
+        r.why = saveWholeFile(r.file, old);
+        if (r.why.ok())
+            tellCopyHook(CopyStep::Written, r.file);
+    }
     if (!r.why.ok())
         return r;
     QSettings s(r.file, QSettings::IniFormat);
-    const Chosen chosen = choose(s, old);
+    // a copy gone before QSettings read it would be written anew with the
+    // chosen keys alone, the others lost
+    Chosen chosen = settingsNotRead(s);
+    if (chosen.why.ok())
+        chosen = choose(s, old);
     if (!chosen.why.ok()) {
         r.result = Rewrite::NotChosen;
         r.why = chosen.why;

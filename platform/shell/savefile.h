@@ -50,9 +50,9 @@ struct Chosen
 using SettingsChooser = std::function<Chosen(const QSettings &stored, const QByteArray &bytes)>;
 SaveResult updateSettings(const QString &iniFile, const SettingsChooser &choose, int lockMs);
 
-// Tests: called with the path of each copy that only a check reads (a trial,
-// a line read alone, the set-aside's copy of the old file), before it is
-// written and once it is written, before it is read.
+// Tests: called with the path of each copy that a save or a check reads
+// (the staged copy, a line read alone, the set-aside's copy of the old
+// file), before it is written and once it is written, before it is read.
 enum class CopyStep
 {
     BeforeWrite,

@@ -18,6 +18,11 @@ bool readFileBytes(const QString &file, QByteArray *bytes, SaveResult *why);
 // A copy that only a check reads: written whole, without waiting for the disk.
 SaveResult writeCopy(const QString &file, const QByteArray &bytes);
 
+// Why QSettings could not read the copy `s` was opened on (NotRead): it
+// could not open it, or the copy was gone (QSettings then reads no keys and
+// says nothing). Ok when it read it.
+SaveResult settingsNotRead(const QSettings &s);
+
 // Refuses a file that may not be written: renamed over, a read-only file
 // would be replaced all the same. A folder or nothing at `file` passes.
 SaveResult refuseReadOnly(const QString &file);

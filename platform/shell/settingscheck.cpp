@@ -63,19 +63,23 @@ qint64 rewriteRoom(const QByteArray &bytes)
 // window's) takes over that parse, not its error. QSettings commits a file
 // cut short when the disk refuses the rest, and says nothing: a text is
 // judged not whole only where there was room to spare for a rewrite of
-// `sized`.
+// `sized`. Where the copy could not be read or `choose` could not pick,
+// *notChosen, where given, says why.
 Rewrite tried(const QString &root, const QByteArray &bytes, const SettingsChooser &choose,
-    const QByteArray &sized)
+    const QByteArray &sized, SaveResult *notChosen = nullptr)
 {
     const Rewritten r = rewriteStaged(root, bytes, choose, Staged::Trial);
+    if (r.result == Rewrite::NotChosen && notChosen)
+        *notChosen = r.why;
     if (r.result != Rewrite::NotWhole)
         return r.result;
     return roomFor(r.folder->path(), rewriteRoom(sized)).ok() ? r.result : Rewrite::NotWritten;
 }
 
 // `judge`, where given, is told what QSettings reads of the copy, before
-// the trial's key is set: *judged gets its line. Where the judge could not
-// read what it needs, nothing is tried (NotChosen) and *notJudged says why.
+// the trial's key is set: *judged gets its line. Where the copy or what the
+// judge needs could not be read, nothing is tried (NotChosen) and
+// *notJudged, where given, says why.
 Rewrite trySave(const QString &root, const QByteArray &bytes,
     const SettingsJudge &judge = SettingsJudge(), int *judged = nullptr,
     SaveResult *notJudged = nullptr)
@@ -84,13 +88,14 @@ Rewrite trySave(const QString &root, const QByteArray &bytes,
     // file anew
     const auto trialKey = [&](const QSettings &read, const QByteArray &old) -> Chosen {
         if (judge) {
-            *judged = judge(read, old, notJudged);
-            if (!notJudged->ok())
-                return *notJudged;
+            SaveResult why;
+            *judged = judge(read, old, &why);
+            if (!why.ok())
+                return why;
         }
         return SettingValues { { QStringLiteral("Trial/written"), 1 } };
     };
-    return tried(root, bytes, trialKey, bytes);
+    return tried(root, bytes, trialKey, bytes, notJudged);
 }
 
 QByteArray joinLines(const QList<QByteArray> &lines)
@@ -111,7 +116,7 @@ int firstLineNotWhole(const QString &root, const QList<QByteArray> &lines)
     while (notWhole - whole > 1) {
         const int mid = (whole + notWhole) / 2;
         const Rewrite t = trySave(root, joinLines(lines.mid(0, mid)));
-        if (t == Rewrite::NotWritten)
+        if (t == Rewrite::NotWritten || t == Rewrite::NotChosen)
             return notWhole; // the first is no later than this one
         (t == Rewrite::Whole ? whole : notWhole) = mid;
     }

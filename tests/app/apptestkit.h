@@ -21,6 +21,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 struct Recorder
 {
     QList<int> exits;
@@ -64,14 +66,14 @@ inline void writeConfig(const QVariantMap &keys)
         s.setValue(it.key(), it.value());
 }
 
-// Refuses the first copy that a check reads (see setCopyHook) whose name
-// starts with `name`, as a virus scanner or a full disk would: `how` is
-// "write" (a folder at its name before it is written), "read" (a folder in
-// its place once it is written) or "gone" (removed once it is written).
-// *refused gets its path. Until setCopyHook({}).
-inline void refuseCopy(const QString &name, const QString &how, QString *refused)
+// Refuses the first copy that a save or a check reads (see setCopyHook)
+// whose name starts with `name`, as a virus scanner or a full disk would:
+// `how` is "write" (a folder at its name before it is written), "read" (a
+// folder in its place once it is written) or "gone" (removed once it is
+// written). What is returned gets its path. Until setCopyHook({}).
+inline std::shared_ptr<QString> refuseCopy(const QString &name, const QString &how)
 {
-    refused->clear();
+    auto refused = std::make_shared<QString>();
     setCopyHook([=](CopyStep step, const QString &file) {
         if (!refused->isEmpty() || !QFileInfo(file).fileName().startsWith(name)
             || (step == CopyStep::BeforeWrite) != (how == "write"))
@@ -82,6 +84,7 @@ inline void refuseCopy(const QString &name, const QString &how, QString *refused
         if (how != "gone")
             QDir().mkdir(file);
     });
+    return refused;
 }
 
 // A file's bytes as they stand (no line ends dropped), or nothing.

@@ -88,14 +88,23 @@ private slots:
     }
 
     // Keys that are missing keep the form's values (not the spin boxes'
-    // minimums).
+    // minimums); one set under [General] is not missing.
     void missingKeysKeepForm()
     {
         writeConfig({ { "PluginMW/topRev", 9.0 } });
+        {
+            SendMW send;
+            QCOMPARE(send.knifeOffset(), 0.3);
+            QCOMPARE(send.closeOffset(), 0.5);
+            QVERIFY(!send.knifeOffsetChk());
+        }
+        // a line "SendMW\key=" under [General] sets the key too
+        QFile ini(settingsFile());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("SendMW\\knifeOffset=0.6\n[PluginMW]\ntopRev=9\n");
+        ini.close();
         SendMW send;
-        QCOMPARE(send.knifeOffset(), 0.3);
-        QCOMPARE(send.closeOffset(), 0.5);
-        QVERIFY(!send.knifeOffsetChk());
+        QCOMPARE(send.knifeOffset(), 0.6);
     }
 
     void changeLanguage()

@@ -2,6 +2,7 @@
 #include "process.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,6 +46,7 @@ private slots:
         const QString name
             = QStringLiteral("vemo-test-helper-%1.sh").arg(QCoreApplication::applicationPid());
         const QString beside = QCoreApplication::applicationDirPath() + '/' + name;
+        const auto removed = qScopeGuard([&beside] { QFile::remove(beside); });
         QTemporaryDir dir;
         const QString marker = dir.filePath("ran");
         QFile script(beside);
@@ -54,7 +56,6 @@ private slots:
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(startDetachedProgram(name, { marker }));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
-        QFile::remove(beside);
         QCOMPARE(restartProgramName(), QStringLiteral("LaunchLater"));
     }
 };

@@ -377,14 +377,19 @@ private slots:
         // a serial line is read from a copy of its own, which a full disk or
         // a virus scanner may refuse: the floor it holds is not known
         QTest::newRow("a serial line's copy not written")
-            << "copy write" << 0 << notRead + " could not be written: a folder has its name." << 0
-            << false << false;
+            << "copy line write" << 0 << notRead + " could not be written: a folder has its name."
+            << 0 << false << false;
         QTest::newRow("a serial line's copy not read")
-            << "copy read" << 0 << notRead + " could not be read: file to open is a directory." << 0
-            << false << false;
+            << "copy line read" << 0 << notRead + " could not be read: file to open is a directory."
+            << 0 << false << false;
         QTest::newRow("a serial line's copy gone before it is read")
-            << "copy gone" << 0 << notRead + " could not be read: No such file or directory." << 0
-            << false << false;
+            << "copy line gone" << 0 << notRead + " could not be read: No such file or directory."
+            << 0 << false << false;
+        // QSettings would read nothing of it, and the take would write the
+        // serial alone
+        QTest::newRow("the staged copy gone before it is read")
+            << "copy staged gone" << 0 << notRead + " could not be read: No such file or directory."
+            << 0 << false << false;
         // the sheet could not be scanned: marks drawn, no label layer
         QTest::newRow("label picture not written")
             << "picture" << 0
@@ -516,9 +521,10 @@ private slots:
         }
         if (fault == "gone rmlock")
             dateBack(lock + ".rmlock", lockAge);
-        QString refused;
-        if (fault.startsWith("copy"))
-            refuseCopy("line", fault.section(' ', 1), &refused);
+        // the copy refused, as "copy <name> <how>" says
+        const auto refused = fault.startsWith("copy")
+            ? refuseCopy(fault.section(' ', 1, 1), fault.section(' ', 2))
+            : std::make_shared<QString>();
         if (fault == "picture")
             QDir().mkpath(workFolder() + "ABDOPQR.png/held");
         // what stands where a lock or the staging folder goes is left as it is
@@ -570,7 +576,7 @@ private slots:
         QCOMPARE(rec.messages.size(), said.isEmpty() ? 0 : 1);
         if (!said.isEmpty())
             QCOMPARE(rec.messages[0].text,
-                QString(said).replace("%copy%", QDir::toNativeSeparators(refused)));
+                QString(said).replace("%copy%", QDir::toNativeSeparators(*refused)));
         const int label = drawn > 0 ? stored + 1 : stored;
         QCOMPARE(serial(w), label);
         if (drawn <= 0)
@@ -587,7 +593,7 @@ private slots:
         QCOMPARE(bool(doc->layer(layer)), drawn == 2);
         // once its holder has ended, or the copy is let be, the next mark
         // reads config.ini again and draws the next number
-        if ((lockLeft && holder.state() == QProcess::Running) || !refused.isEmpty()) {
+        if ((lockLeft && holder.state() == QProcess::Running) || !refused->isEmpty()) {
             holder.kill();
             QVERIFY(!holder.isOpen() || holder.waitForFinished());
             click(w, "genMark");
@@ -843,6 +849,14 @@ private slots:
                 + "read: No such file or directory. Nothing in it was changed; it is "
                   "checked again at the next start."
             << 10000000 << 10000010 << topRev;
+        // not set aside as reading back nothing
+        QTest::newRow("the trial's copy not read at the start")
+            << stored2 << ""
+            << "copy staged read" << 1 << false << true
+            << notChecked
+                + "read: file to open is a directory. Nothing in it was changed; it is "
+                  "checked again at the next start."
+            << 10000002 << 10000004 << topRev;
         QTest::newRow("two copies, the second closes last")
             << stored2 << ""
             << "" << 2 << false << true << "" << 10000002 << 10000004 << topRev;
@@ -898,9 +912,9 @@ private slots:
                 QSKIP("needs a read-only bind mount (Linux, as root)");
             qputenv("TMPDIR", QFile::encodeName(workFolder() + "temp"));
         }
-        QString refused;
-        if (fault.startsWith("copy"))
-            refuseCopy(fault.section(' ', 1, 1), fault.section(' ', 2), &refused);
+        const auto refused = fault.startsWith("copy")
+            ? refuseCopy(fault.section(' ', 1, 1), fault.section(' ', 2))
+            : std::make_shared<QString>();
         // gone with the row, however it ends
         std::vector<std::unique_ptr<PluginMW>> w;
         // room for a copy of it, not for a save
@@ -916,7 +930,7 @@ private slots:
         else
             qputenv("TMPDIR", tmpdir);
         QCOMPARE(serial(*w[0]), shown);
-        told.replace("%copy%", QDir::toNativeSeparators(refused));
+        told.replace("%copy%", QDir::toNativeSeparators(*refused));
         QCOMPARE(rec.messages.size(), told.isEmpty() ? 0 : 1);
         if (!told.isEmpty())
             QVERIFY2(rec.messages[0].text.startsWith(told), qPrintable(rec.messages[0].text));

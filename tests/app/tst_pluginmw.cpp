@@ -828,9 +828,9 @@ private slots:
         if (fault == "mode")
             QVERIFY(giveFile(settingsFile(), nobody)
                 && ini.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        QString refused;
-        if (fault.startsWith("copy"))
-            refuseCopy(fault.section(' ', 1, 1), fault.section(' ', 2), &refused);
+        const auto refused = fault.startsWith("copy")
+            ? refuseCopy(fault.section(' ', 1, 1), fault.section(' ', 2))
+            : std::make_shared<QString>();
         {
             FileSizeLimit limit(fault == "full" ? 256 : fault == "cut" ? 4096 : 1 << 30);
             if (!limit.works())
@@ -845,7 +845,7 @@ private slots:
             QCOMPARE(child<QSpinBox>(&w, "qrCodeStr")->value(), 10000009);
         }
         readOnly.release();
-        cause.replace("%copy%", QDir::toNativeSeparators(refused));
+        cause.replace("%copy%", QDir::toNativeSeparators(*refused));
         QCOMPARE(rec.messages.size(), 1);
         QVERIFY2(rec.messages[0].text.endsWith(" It could not be set aside: " + cause + "."),
             qPrintable(rec.messages[0].text));
