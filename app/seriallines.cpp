@@ -1,5 +1,6 @@
 #include "seriallines.h"
 
+#include "formsettings.h"
 #include "inilines.h"
 #include "savefile.h"
 
@@ -43,11 +44,8 @@ QList<SerialLine> serialLines(const IniText &text, const QString &scratch, SaveR
 
 bool readSerial(const QSettings &s, int *serial)
 {
-    bool ok = false;
-    const int read = valueAsSaved(s, serialKey()).toInt(&ok);
-    if (ok)
-        *serial = read;
-    return ok;
+    s.allKeys(); // as valueAsSaved
+    return readSettingInt(s, serialKey(), serial);
 }
 
 int serialInBytes(const QByteArray &bytes, const QString &scratch, SaveResult *why)

@@ -66,17 +66,24 @@ inline void writeConfig(const QVariantMap &keys)
         s.setValue(it.key(), it.value());
 }
 
-// Refuses the first copy that a save or a check reads (see setCopyHook)
-// whose name starts with `name`, as a virus scanner or a full disk would:
-// `how` is "write" (a folder at its name before it is written), "read" (a
-// folder in its place once it is written) or "gone" (removed once it is
-// written). What is returned gets its path. Until setCopyHook({}).
-inline std::shared_ptr<QString> refuseCopy(const QString &name, const QString &how)
+// A row's fault "copy <name> <how> [<n>]" refuses the n-th (first) copy
+// that a save or a check reads (see setCopyHook) whose name starts with
+// <name>, as a virus scanner or a full disk would: <how> is "write" (a
+// folder at its name before it is written), "read" (a folder in its place
+// once it is written) or "gone" (removed once it is written). Any other
+// fault refuses nothing. What is returned gets the refused copy's path.
+// Until setCopyHook({}).
+inline std::shared_ptr<QString> refuseCopy(const QString &fault)
 {
     auto refused = std::make_shared<QString>();
-    setCopyHook([=](CopyStep step, const QString &file) {
+    if (!fault.startsWith("copy "))
+        return refused;
+    const QString name = fault.section(' ', 1, 1);
+    const QString how = fault.section(' ', 2, 2);
+    const int nth = qMax(1, fault.section(' ', 3, 3).toInt());
+    setCopyHook([=, seen = 0](CopyStep step, const QString &file) mutable {
         if (!refused->isEmpty() || !QFileInfo(file).fileName().startsWith(name)
-            || (step == CopyStep::BeforeWrite) != (how == "write"))
+            || (step == CopyStep::BeforeWrite) != (how == "write") || ++seen < nth)
             return;
         *refused = file;
         if (how != "write")

@@ -521,10 +521,8 @@ private slots:
         }
         if (fault == "gone rmlock")
             dateBack(lock + ".rmlock", lockAge);
-        // the copy refused, as "copy <name> <how>" says
-        const auto refused = fault.startsWith("copy")
-            ? refuseCopy(fault.section(' ', 1, 1), fault.section(' ', 2))
-            : std::make_shared<QString>();
+        // the copy refused, as "copy <name> <how> [<n>]" says
+        const auto refused = refuseCopy(fault);
         if (fault == "picture")
             QDir().mkpath(workFolder() + "ABDOPQR.png/held");
         // what stands where a lock or the staging folder goes is left as it is
@@ -614,7 +612,7 @@ private slots:
         // ("gone") in its place
         QTest::addColumn<QString>("form");
         // what else stands in the way at the start: "no room" for a save,
-        // "temp read-only", "copy <name> <how>" (see refuseCopy)
+        // "temp read-only", "copy <name> <how> [<n>]" (see refuseCopy)
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("copies");
         QTest::addColumn<bool>("firstClosesLast");
@@ -637,7 +635,10 @@ private slots:
                 + ". The settings that could be read are used. It was set "
                   "aside as ";
         };
-        const QString notChecked = read + " could not be checked: %copy% could not be ";
+        const auto notChecked = [&read](const QString &why) {
+            return read + " could not be checked: %copy% could not be " + why
+                + ". Nothing in it was changed; it is checked again at the next start.";
+        };
         const QString noNumber = read
             + " holds no number for PluginMW/qrCodeStr; those settings keep the form's own values.";
         // [PluginMW] as a save writes it, with the serial's lines given
@@ -685,6 +686,12 @@ private slots:
             << stored2 + byHand << ""
             << "" << 1 << false << true << lineNotWhole("5, \"# kept by hand\"") << 10000002
             << 10000004 << topRev;
+        // a trial that could not be read while the line is sought names no
+        // line before the one it stands at
+        QTest::newRow("a line of no key, a copy not read while its line is sought")
+            << stored2 + byHand << ""
+            << "copy staged read 2" << 1 << false << true << lineNotWhole("5, \"# kept by hand\"")
+            << 10000002 << 10000004 << topRev;
         // judged beside it: the temporary folder is not used
         QTest::newRow("a line of no key, the temporary folder read-only")
             << stored2 + byHand << ""
@@ -831,32 +838,20 @@ private slots:
         QTest::newRow("several serial lines, a line's copy not written at the start")
             << several << ""
             << "copy line write" << 1 << false << true
-            << notChecked
-                + "written: a folder has its name. Nothing in it was changed; it is "
-                  "checked again at the next start."
-            << 10000002 << 10000012 << topRev;
+            << notChecked("written: a folder has its name") << 10000002 << 10000012 << topRev;
         QTest::newRow("a quoted serial above a lower one, a line's copy not read at the start")
             << group("qrCodeStr=\"10000020\"\nqrCodeStr=10000009\n") << ""
             << "copy line read" << 1 << false << true
-            << notChecked
-                + "read: file to open is a directory. Nothing in it was changed; it is "
-                  "checked again at the next start."
-            << 10000009 << 10000021 << topRev;
+            << notChecked("read: file to open is a directory") << 10000009 << 10000021 << topRev;
         QTest::newRow("serial line joined to a path, where it is read in not asked at the start")
             << joined << ""
             << "copy runs gone" << 1 << false << true
-            << notChecked
-                + "read: No such file or directory. Nothing in it was changed; it is "
-                  "checked again at the next start."
-            << 10000000 << 10000010 << topRev;
+            << notChecked("read: No such file or directory") << 10000000 << 10000010 << topRev;
         // not set aside as reading back nothing
         QTest::newRow("the trial's copy not read at the start")
             << stored2 << ""
             << "copy staged read" << 1 << false << true
-            << notChecked
-                + "read: file to open is a directory. Nothing in it was changed; it is "
-                  "checked again at the next start."
-            << 10000002 << 10000004 << topRev;
+            << notChecked("read: file to open is a directory") << 10000002 << 10000004 << topRev;
         QTest::newRow("two copies, the second closes last")
             << stored2 << ""
             << "" << 2 << false << true << "" << 10000002 << 10000004 << topRev;
@@ -912,9 +907,7 @@ private slots:
                 QSKIP("needs a read-only bind mount (Linux, as root)");
             qputenv("TMPDIR", QFile::encodeName(workFolder() + "temp"));
         }
-        const auto refused = fault.startsWith("copy")
-            ? refuseCopy(fault.section(' ', 1, 1), fault.section(' ', 2))
-            : std::make_shared<QString>();
+        const auto refused = refuseCopy(fault);
         // gone with the row, however it ends
         std::vector<std::unique_ptr<PluginMW>> w;
         // room for a copy of it, not for a save

@@ -828,9 +828,7 @@ private slots:
         if (fault == "mode")
             QVERIFY(giveFile(settingsFile(), nobody)
                 && ini.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        const auto refused = fault.startsWith("copy")
-            ? refuseCopy(fault.section(' ', 1, 1), fault.section(' ', 2))
-            : std::make_shared<QString>();
+        const auto refused = refuseCopy(fault);
         {
             FileSizeLimit limit(fault == "full" ? 256 : fault == "cut" ? 4096 : 1 << 30);
             if (!limit.works())
